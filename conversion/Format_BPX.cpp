@@ -1,0 +1,112 @@
+#include "Format_BPX.h"
+
+#include "FileStream.h"
+#include "FileSystem.h"
+#include "Stream.h"
+
+TPalette Palette{};
+TBMPHeader BMPHeader{};
+
+namespace {
+
+struct BpxSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// Reads the 4-byte header; false when the file cannot be a BPX image
+// (shorter than its header, or a size other than 4 + width × height).
+bool readBpxSize(TFileStream& file, BpxSize& size) {
+    std::uint64_t fileSize = file.Size();
+    std::uint8_t header[4];
+    if (fileSize < sizeof header || file.Read(header, sizeof header) != sizeof header)
+        return false;
+    size.width = header[0] | (header[1] << 8);
+    size.height = header[2] | (header[3] << 8);
+    return fileSize == 4 + std::uint64_t(size.width) * size.height;
+}
+
+void setImageFields(TBMPHeader& header, const BpxSize& size) {
+    std::uint32_t rowBytes = (size.width + 3) & ~3u;
+    std::uint32_t imageBytes = rowBytes * size.height; // at most 65536 × 65535: fits
+    header.File.fileSize = BMP_PIXELS_OFFSET_8BIT + imageBytes;
+    header.Info.width = static_cast<std::int32_t>(size.width);
+    header.Info.height = static_cast<std::int32_t>(size.height);
+    header.Info.sizeImage = imageBytes;
+}
+
+} // namespace
+
+bool LoadPalette(const std::string& FileName, bool Reverse, TPalette& Dest) {
+    if (!FileExists(FileName))
+        return false;
+    TFileStream file(FileName, TFileStream::Mode::OpenRead);
+    std::array<std::uint8_t, PalFileSize> triples{};
+    // A read that fails part-way is not an error: what was read is used.
+    std::size_t held = file.Read(triples.data(), triples.size());
+    for (std::size_t i = 0; i < held; ++i) {
+        TPaletteEntry& entry = Dest[i / 3];
+        std::uint8_t* channel[3] = {&entry.Red, &entry.Green, &entry.Blue};
+        std::size_t within = i % 3;
+        *channel[Reverse ? within : 2 - within] = triples[i];
+    }
+    for (TPaletteEntry& entry : Dest)
+        entry.Reserved = 0;
+    return true;
+}
+
+bool BPXToBMP(const std::string& FileName, TStream& Stream) {
+    TFileStream file(FileName, TFileStream::Mode::OpenRead);
+    BpxSize size;
+    if (!readBpxSize(file, size))
+        return false;
+    setImageFields(BMPHeader, size);
+
+    const std::uint32_t padding = (4 - size.width % 4) % 4;
+    Stream.SetPosition(0);
+    Stream.Reserve(BMPHeader.File.fileSize);
+    WriteHeaders(Stream, BMPHeader.File, BMPHeader.Info);
+    Stream.WriteBuffer(Palette.data(), sizeof(TPalette));
+    // The BMP stores the bottom row first: read the file's rows from its end.
+    for (std::uint32_t k = 1; k <= size.height; ++k) {
+        file.SetPosition(4 + std::uint64_t(size.height - k) * size.width);
+        Stream.CopyFrom(file, size.width);
+        Stream.WriteZeros(padding);
+    }
+    Stream.SetPosition(0);
+    return true;
+}
+
+namespace Format_BPX {
+
+namespace {
+
+void fillHeaderTemplate() {
+    BMPHeader = TBMPHeader{};
+    BMPHeader.File.signature = {'B', 'M'};
+    BMPHeader.File.pixelOffset = BMP_PIXELS_OFFSET_8BIT;
+    BMPHeader.Info.size = BMP_INFOHDR_SIZE;
+    BMPHeader.Info.planes = 1;
+    BMPHeader.Info.bitCount = 8;
+    BMPHeader.Info.compression = 0;
+    BMPHeader.Info.sizeImage = 0;
+}
+
+} // namespace
+
+void Initialization() {
+    Palette = TPalette{};
+    try {
+        LoadPalette(FindPathIgnoringCase("", DefaultPaletteName), true, Palette);
+    } catch (...) {
+        // The caller may report the error and go on: conversions still need
+        // a complete header template.
+        fillHeaderTemplate();
+        throw;
+    }
+    fillHeaderTemplate();
+}
+
+void Finalization() {}
+
+} // namespace Format_BPX

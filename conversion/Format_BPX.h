@@ -1,0 +1,67 @@
+#pragma once
+// Format_BPX: the current palette, palette files, and the conversion of BPX
+// images (a 16-bit width, a 16-bit height, then one palette index a pixel,
+// top row first) into complete 8-bit BMP images.
+
+#include "BmpLayout.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class TStream;
+
+// One colour, laid out as a BMP colour-table entry.
+struct TPaletteEntry {
+    std::uint8_t Blue = 0;
+    std::uint8_t Green = 0;
+    std::uint8_t Red = 0;
+    std::uint8_t Reserved = 0; // 0 after every load
+
+    bool operator==(const TPaletteEntry&) const = default;
+};
+static_assert(sizeof(TPaletteEntry) == 4, "a palette entry is a 4-byte colour-table entry");
+
+using TPalette = std::array<TPaletteEntry, 256>;
+static_assert(sizeof(TPalette) == BMP_COLOUR_TABLE_8BIT);
+
+// The current palette, indexed by pixel value; all black until a load.
+extern TPalette Palette;
+
+// The 54 header bytes every conversion writes: the fixed fields are set at
+// start-up, the per-image ones (file size, width, height, image size) by each
+// conversion.
+struct TBMPHeader {
+    BitmapFileHeader File;
+    BitmapInfoHeader Info;
+};
+extern TBMPHeader BMPHeader;
+
+constexpr std::uint32_t PalFileSize = 768; // 256 colour triples
+
+// Reads a palette file into Dest. Reverse: the triples are red, green, blue
+// (otherwise blue, green, red). False, with Dest untouched, when no such file
+// exists; EFOpenError when it exists but cannot be opened. A short file
+// changes only the bytes it holds; bytes past 768 are never read.
+bool LoadPalette(const std::string& FileName, bool Reverse, TPalette& Dest);
+
+// Converts a BPX file into a BMP image written into Stream from offset 0,
+// coloured with Palette, and leaves Stream at offset 0. False, with Stream
+// untouched, when the file's size is not 4 + width × height. EFOpenError when
+// the file cannot be opened; the stream's own errors escape as well.
+bool BPXToBMP(const std::string& FileName, TStream& Stream);
+
+namespace Format_BPX {
+
+// The default palette, relative to the working directory; its letter case is
+// not significant.
+inline constexpr const char* DefaultPaletteName = "Pal/003W.PAL";
+
+// Start-up: the palette all black, then the default palette read over it
+// (red, green, blue), then the header template's fixed fields. The open error
+// of a default palette that exists but cannot be opened escapes; the palette
+// is all black then.
+void Initialization();
+void Finalization();
+
+} // namespace Format_BPX

@@ -1,0 +1,50 @@
+#pragma once
+// The two headers of a Windows bitmap file, described field by field, and
+// their little-endian encoding. Encoding goes field by field, never by
+// copying a struct's memory, so it does not depend on padding or byte order.
+
+#include <array>
+#include <cstdint>
+
+class TStream;
+
+constexpr std::uint32_t BMP_FILEHDR_SIZE = 14; // BITMAPFILEHEADER
+constexpr std::uint32_t BMP_INFOHDR_SIZE = 40; // BITMAPINFOHEADER
+constexpr std::uint32_t BMP_HEADERS_SIZE = BMP_FILEHDR_SIZE + BMP_INFOHDR_SIZE;
+constexpr std::uint32_t BMP_COLOURS_8BIT = 256;
+constexpr std::uint32_t BMP_COLOUR_TABLE_8BIT = BMP_COLOURS_8BIT * 4;
+constexpr std::uint32_t BMP_PIXELS_OFFSET_8BIT = BMP_HEADERS_SIZE + BMP_COLOUR_TABLE_8BIT; // 1078
+
+struct BitmapFileHeader {
+    std::array<std::uint8_t, 2> signature{'B', 'M'}; // "BM"
+    std::uint32_t fileSize = 0;                      // bytes in the whole file
+    std::uint16_t reserved1 = 0;
+    std::uint16_t reserved2 = 0;
+    std::uint32_t pixelOffset = 0; // where the pixel rows start, from the file's start
+};
+
+struct BitmapInfoHeader {
+    std::uint32_t size = BMP_INFOHDR_SIZE; // biSize: bytes in this header
+    std::int32_t width = 0;                // biWidth: pixels per row
+    std::int32_t height = 0;               // biHeight: rows; positive means bottom row first
+    std::uint16_t planes = 1;              // biPlanes: always 1
+    std::uint16_t bitCount = 8;            // biBitCount: bits per pixel
+    std::uint32_t compression = 0;         // biCompression: 0 = uncompressed rows
+    std::uint32_t sizeImage = 0;           // biSizeImage: bytes of pixel rows, 0 = computed
+    std::int32_t xPelsPerMeter = 0;        // biXPelsPerMeter: horizontal resolution
+    std::int32_t yPelsPerMeter = 0;        // biYPelsPerMeter: vertical resolution
+    std::uint32_t clrUsed = 0;             // biClrUsed: colour-table entries, 0 = all
+    std::uint32_t clrImportant = 0;        // biClrImportant: 0 = all colours matter
+};
+
+std::array<std::uint8_t, BMP_FILEHDR_SIZE> EncodeFileHeader(const BitmapFileHeader& header);
+std::array<std::uint8_t, BMP_INFOHDR_SIZE> EncodeInfoHeader(const BitmapInfoHeader& header);
+BitmapFileHeader DecodeFileHeader(const std::array<std::uint8_t, BMP_FILEHDR_SIZE>& bytes);
+BitmapInfoHeader DecodeInfoHeader(const std::array<std::uint8_t, BMP_INFOHDR_SIZE>& bytes);
+
+void WriteHeaders(TStream& stream, const BitmapFileHeader& file, const BitmapInfoHeader& info);
+
+// Bytes in one stored row: width × bits, made up to a multiple of 32 bits.
+constexpr std::uint64_t BmpRowStride(std::uint64_t width, std::uint32_t bitCount) {
+    return ((width * bitCount + 31) >> 5) << 2;
+}

@@ -1,0 +1,140 @@
+#include "FileStream.h"
+
+#include "Exceptions.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kWriteBufferSize = 256 * 1024;
+
+// Opens without blocking (a named pipe would otherwise wait for a writer)
+// and accepts nothing but a regular file: a folder opens on Linux too.
+int openRegularFileForReading(const std::string& fileName) {
+    int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+} // namespace
+
+TFileStream::TFileStream(const std::string& fileName, Mode mode) : fileName_(fileName) {
+    if (mode == Mode::OpenRead) {
+        fd_ = fileName.empty() ? -1 : openRegularFileForReading(fileName);
+        if (fd_ < 0)
+            throw EFOpenError(fileName);
+    } else {
+        fd_ = fileName.empty()
+                  ? -1
+                  : ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd_ < 0)
+            throw EFCreateError(fileName);
+    }
+}
+
+TFileStream::TFileStream(int fd, std::string fileName) : fd_(fd), fileName_(std::move(fileName)) {}
+
+TFileStream::~TFileStream() {
+    Close();
+}
+
+bool TFileStream::Close() {
+    if (fd_ < 0)
+        return true;
+    bool ok = true;
+    try {
+        Flush();
+    } catch (const EWriteError&) {
+        ok = false;
+    }
+    if (::close(fd_) != 0)
+        ok = false;
+    fd_ = -1;
+    return ok;
+}
+
+std::size_t TFileStream::Read(void* buffer, std::size_t count) {
+    Flush();
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::pread(fd_, out + done, count - done, static_cast<off_t>(position_ + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    position_ += done;
+    return done;
+}
+
+std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
+    if (count == 0)
+        return 0;
+    if (!pending_.empty() && position_ != pendingStart_ + pending_.size())
+        Flush();
+    const auto* in = static_cast<const std::uint8_t*>(buffer);
+    if (pending_.empty())
+        pendingStart_ = position_;
+    if (pending_.size() + count > kWriteBufferSize) {
+        Flush();
+        if (count >= kWriteBufferSize) {
+            if (!WriteOut(in, count, position_))
+                return 0;
+            position_ += count;
+            return count;
+        }
+        pendingStart_ = position_;
+    }
+    if (pending_.capacity() < kWriteBufferSize)
+        pending_.reserve(kWriteBufferSize);
+    pending_.insert(pending_.end(), in, in + count);
+    position_ += count;
+    return count;
+}
+
+void TFileStream::Flush() {
+    if (pending_.empty())
+        return;
+    bool ok = WriteOut(pending_.data(), pending_.size(), pendingStart_);
+    pending_.clear();
+    if (!ok)
+        throw EWriteError();
+}
+
+bool TFileStream::WriteOut(const std::uint8_t* data, std::size_t count, std::uint64_t offset) {
+    while (count > 0) {
+        ssize_t n = ::pwrite(fd_, data, count, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        offset += static_cast<std::uint64_t>(n);
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::uint64_t TFileStream::Size() const {
+    struct stat st {};
+    std::uint64_t onDisk = ::fstat(fd_, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    if (pending_.empty())
+        return onDisk;
+    return std::max<std::uint64_t>(onDisk, pendingStart_ + pending_.size());
+}

@@ -1,0 +1,96 @@
+#include "MemoryStream.h"
+
+#include "Exceptions.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+std::uint64_t checkedEnd(std::uint64_t position, std::uint64_t count) {
+    if (count > std::numeric_limits<std::uint64_t>::max() - position)
+        throw EOutOfMemory("Out of memory while expanding memory stream");
+    return position + count;
+}
+
+} // namespace
+
+std::size_t TMemoryStream::Read(void* buffer, std::size_t count) {
+    if (position_ >= size_ || count == 0)
+        return 0;
+    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - position_));
+    std::memcpy(buffer, data_.get() + position_, n);
+    position_ += n;
+    return n;
+}
+
+std::size_t TMemoryStream::Write(const void* buffer, std::size_t count) {
+    if (count == 0)
+        return 0;
+    std::uint64_t end = checkedEnd(position_, count);
+    std::memcpy(PrepareWrite(end), buffer, count);
+    position_ = end;
+    return count;
+}
+
+void TMemoryStream::CopyFrom(TStream& source, std::uint64_t count) {
+    if (count == 0)
+        return;
+    std::uint64_t end = checkedEnd(position_, count);
+    if (end > std::numeric_limits<std::size_t>::max())
+        throw EOutOfMemory("Out of memory while expanding memory stream");
+    std::uint64_t oldSize = size_;
+    std::uint8_t* target = PrepareWrite(end);
+    try {
+        source.ReadBuffer(target, static_cast<std::size_t>(count));
+    } catch (...) {
+        size_ = std::max(oldSize, position_); // nothing of the failed copy counts
+        throw;
+    }
+    position_ = end;
+}
+
+void TMemoryStream::Reserve(std::uint64_t size) {
+    if (size > capacity_)
+        SetCapacity(size);
+}
+
+void TMemoryStream::SetSize(std::uint64_t size) {
+    if (size > capacity_)
+        SetCapacity(size);
+    if (size > size_)
+        std::memset(data_.get() + size_, 0, static_cast<std::size_t>(size - size_));
+    size_ = size;
+}
+
+void TMemoryStream::Clear() {
+    data_.reset();
+    size_ = capacity_ = 0;
+    position_ = 0;
+}
+
+std::uint8_t* TMemoryStream::PrepareWrite(std::uint64_t end) {
+    if (end > capacity_) {
+        // Grow geometrically so that many small writes stay linear in cost.
+        std::uint64_t grown = capacity_ + capacity_ / 2;
+        SetCapacity(std::max<std::uint64_t>({end, grown, 256}));
+    }
+    if (position_ > size_)
+        std::memset(data_.get() + size_, 0, static_cast<std::size_t>(position_ - size_));
+    size_ = std::max(size_, end);
+    return data_.get() + position_;
+}
+
+void TMemoryStream::SetCapacity(std::uint64_t capacity) {
+    if (capacity > std::numeric_limits<std::size_t>::max())
+        throw EOutOfMemory("Out of memory while expanding memory stream");
+    void* grown = std::realloc(data_.get(), static_cast<std::size_t>(capacity));
+    if (grown == nullptr)
+        throw EOutOfMemory("Out of memory while expanding memory stream to " +
+                           std::to_string(capacity) + " bytes");
+    data_.release();
+    data_.reset(static_cast<std::uint8_t*>(grown));
+    capacity_ = capacity;
+}

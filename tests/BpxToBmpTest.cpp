@@ -1,0 +1,146 @@
+// BPXToBMP byte by byte, and its rejections.
+
+#include "BpxFixtures.h"
+#include "Exceptions.h"
+#include "Format_BPX.h"
+#include "MemoryStream.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Bytes streamBytes(const TMemoryStream& stream) {
+    return Bytes(stream.Memory(), stream.Memory() + stream.Size());
+}
+
+class BpxToBmpTest : public ::testing::Test {
+protected:
+    void SetUp() override { Format_BPX::Initialization(); }
+    TempDir dir;
+};
+
+struct ValidCase {
+    const char* name;
+    std::uint16_t width, height;
+    std::uint64_t streamSize;
+};
+
+void PrintTo(const ValidCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ValidBpx : public BpxToBmpTest, public ::testing::WithParamInterface<ValidCase> {};
+
+TEST_P(ValidBpx, ConvertsToTheExpectedBmp) {
+    const ValidCase& c = GetParam();
+    Colours colours = makeColours(3);
+    for (std::size_t i = 0; i < 256; ++i)
+        Palette[i] = {colours[i].blue, colours[i].green, colours[i].red, 0};
+    Bytes pixels = patternPixels(c.width, c.height);
+    std::string path = dir.write("image.bpx", makeBpx(c.width, c.height, pixels));
+
+    TMemoryStream stream;
+    ASSERT_TRUE(BPXToBMP(path, stream));
+    EXPECT_EQ(stream.Position(), 0u);
+    EXPECT_EQ(stream.Size(), c.streamSize);
+    EXPECT_EQ(streamBytes(stream), expectedBmp(c.width, c.height, pixels, colours, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ValidBpx,
+    ::testing::Values(ValidCase{"w4_no_padding", 4, 1, 1082}, ValidCase{"w5_pad3", 5, 3, 1102},
+                      ValidCase{"w6_pad2", 6, 2, 1094}, ValidCase{"w7_pad1", 7, 3, 1102},
+                      ValidCase{"width0", 0, 5, 1078}, ValidCase{"height0", 7, 0, 1078},
+                      ValidCase{"one_pixel", 1, 1, 1082}, ValidCase{"wide", 1000, 2, 3078},
+                      ValidCase{"tall", 1, 300, 2278}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BpxToBmpTest, ThreeByTwoExampleIsExact) {
+    std::string path =
+        dir.write("3x2.bpx", {0x03, 0x00, 0x02, 0x00, 0xA1, 0xA2, 0xA3, 0xB1, 0xB2, 0xB3});
+    TMemoryStream stream;
+    ASSERT_TRUE(BPXToBMP(path, stream));
+    Bytes out = streamBytes(stream);
+    ASSERT_EQ(out.size(), 1086u);
+    EXPECT_EQ(Bytes(out.begin() + 2, out.begin() + 6), (Bytes{0x3E, 0x04, 0, 0})); // 1086
+    EXPECT_EQ(Bytes(out.begin() + 18, out.begin() + 26), (Bytes{3, 0, 0, 0, 2, 0, 0, 0}));
+    EXPECT_EQ(Bytes(out.begin() + 34, out.begin() + 38), (Bytes{8, 0, 0, 0}));
+    EXPECT_EQ(Bytes(out.begin() + 1078, out.end()),
+              (Bytes{0xB1, 0xB2, 0xB3, 0, 0xA1, 0xA2, 0xA3, 0}));
+}
+
+TEST_F(BpxToBmpTest, RejectsFilesWhoseSizeDoesNotMatchTheHeader) {
+    const Bytes threeByTwo{0x03, 0x00, 0x02, 0x00, 0xA1, 0xA2, 0xA3, 0xB1, 0xB2, 0xB3};
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"one byte more", {0x03, 0x00, 0x02, 0x00, 0xA1, 0xA2, 0xA3, 0xB1, 0xB2, 0xB3, 0x00}},
+        {"one byte less", Bytes(threeByTwo.begin(), threeByTwo.end() - 1)},
+        {"empty", {}},
+        {"1 byte", {0x01}},
+        {"2 bytes", {0x01, 0x00}},
+        {"3 bytes", {0x01, 0x00, 0x01}},
+        {"largest header, no pixels", {0xFF, 0xFF, 0xFF, 0xFF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.write("bad.bpx", c.bytes);
+        TMemoryStream stream;
+        EXPECT_FALSE(BPXToBMP(path, stream));
+        EXPECT_EQ(stream.Size(), 0u);
+        EXPECT_EQ(stream.Position(), 0u);
+        EXPECT_EQ(stream.Memory(), nullptr) << "nothing may be allocated for a rejected file";
+    }
+}
+
+TEST_F(BpxToBmpTest, RejectionLeavesAnExistingStreamUntouched) {
+    std::string path = dir.write("bad.bpx", {0x02, 0x00, 0x02, 0x00, 1, 2, 3});
+    TMemoryStream stream;
+    stream.WriteBuffer("abcdef", 6);
+    stream.SetPosition(2);
+    EXPECT_FALSE(BPXToBMP(path, stream));
+    EXPECT_EQ(streamBytes(stream), (Bytes{'a', 'b', 'c', 'd', 'e', 'f'}));
+    EXPECT_EQ(stream.Position(), 2u);
+}
+
+TEST_F(BpxToBmpTest, UnopenablePathsRaiseTheOpenErrorWithThePath) {
+    std::string folder = dir.mkdir("folder.bpx");
+    for (const std::string& path : {dir.file("missing.bpx"), folder, std::string()}) {
+        SCOPED_TRACE(path);
+        TMemoryStream stream;
+        try {
+            BPXToBMP(path, stream);
+            ADD_FAILURE() << "no error raised";
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Message(), "Cannot open file " + path);
+        }
+        EXPECT_EQ(stream.Size(), 0u);
+    }
+}
+
+TEST_F(BpxToBmpTest, DoesNotShortenALongerStream) {
+    std::string path = dir.write("1x1.bpx", {1, 0, 1, 0, 0x42});
+    TMemoryStream stream;
+    stream.SetSize(2000);
+    ASSERT_TRUE(BPXToBMP(path, stream));
+    EXPECT_EQ(stream.Size(), 2000u);
+    EXPECT_EQ(stream.Memory()[1078], 0x42);
+}
+
+TEST_F(BpxToBmpTest, LaterPaletteLoadDoesNotChangeAStreamConvertedEarlier) {
+    std::string image = dir.write("image.bpx", makePatternBpx(3, 3));
+    std::string pal = dir.write("new.pal", makePal(makeColours(9)));
+    TMemoryStream before;
+    ASSERT_TRUE(BPXToBMP(image, before));
+    Bytes earlier = streamBytes(before);
+    ASSERT_TRUE(LoadPalette(pal, true, Palette));
+    EXPECT_EQ(streamBytes(before), earlier);
+
+    TMemoryStream after;
+    ASSERT_TRUE(BPXToBMP(image, after));
+    Bytes table = colourTable(makeColours(9));
+    EXPECT_EQ(Bytes(after.Memory() + 54, after.Memory() + 1078), table);
+}
+
+} // namespace

@@ -1,0 +1,272 @@
+// The platform streams, their error texts, and the file-system queries.
+
+#include "AtomicFileStream.h"
+#include "ChildProcess.h"
+#include "Exceptions.h"
+#include "FileStream.h"
+#include "FileSystem.h"
+#include "MemoryStream.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+Bytes contents(const TMemoryStream& s) {
+    return Bytes(s.Memory(), s.Memory() + s.Size());
+}
+
+TEST(MemoryStream, WritingPastTheEndFillsTheGapWithZeros) {
+    TMemoryStream s;
+    s.WriteBuffer("ab", 2);
+    s.SetPosition(5);
+    s.WriteBuffer("c", 1);
+    EXPECT_EQ(contents(s), (Bytes{'a', 'b', 0, 0, 0, 'c'}));
+    EXPECT_EQ(s.Position(), 6u);
+    s.SetPosition(1);
+    s.WriteBuffer("XY", 2); // overwrite in the middle keeps the size
+    EXPECT_EQ(contents(s), (Bytes{'a', 'X', 'Y', 0, 0, 'c'}));
+}
+
+TEST(MemoryStream, ReadsStopAtTheEnd) {
+    TMemoryStream s;
+    s.WriteBuffer("abc", 3);
+    s.SetPosition(1);
+    char buffer[8] = {};
+    EXPECT_EQ(s.Read(buffer, sizeof buffer), 2u);
+    EXPECT_EQ(s.Read(buffer, sizeof buffer), 0u);
+    s.SetPosition(10);
+    EXPECT_EQ(s.Read(buffer, 1), 0u);
+    s.SetPosition(0);
+    EXPECT_THROW(s.ReadBuffer(buffer, 4), EReadError);
+}
+
+TEST(MemoryStream, ReserveAndSetSize) {
+    TMemoryStream s;
+    s.Reserve(1000);
+    EXPECT_EQ(s.Size(), 0u);
+    s.WriteBuffer("ab", 2);
+    s.SetSize(4);
+    EXPECT_EQ(contents(s), (Bytes{'a', 'b', 0, 0}));
+    EXPECT_EQ(s.Position(), 2u);
+}
+
+TEST(MemoryStream, RunningOutOfMemoryIsAnErrorWithAMessage) {
+    TMemoryStream s;
+    try {
+        s.SetSize(std::uint64_t(1) << 62);
+        ADD_FAILURE() << "no error raised";
+    } catch (const EOutOfMemory& e) {
+        EXPECT_NE(e.Message().find("Out of memory"), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(s.Size(), 0u);
+}
+
+TEST(MemoryStream, FailedCopyLeavesTheSizeAsItWas) {
+    // A source that ends early, as a file cut off while it is read.
+    TMemoryStream source;
+    source.WriteBuffer("abc", 3);
+    source.SetPosition(0);
+    TMemoryStream target;
+    target.WriteBuffer("xy", 2);
+    EXPECT_THROW(target.CopyFrom(source, 10), EReadError);
+    EXPECT_EQ(contents(target), (Bytes{'x', 'y'}));
+}
+
+TEST(FileStream, WritesAndReadsBackThroughItsBuffer) {
+    TempDir dir;
+    std::string name = dir.file("f.bin");
+    {
+        TFileStream f(name, TFileStream::Mode::Create);
+        f.WriteBuffer("hello", 5);
+        f.SetPosition(8);
+        f.WriteBuffer("!", 1);
+        EXPECT_EQ(f.Size(), 9u);
+        f.SetPosition(0);
+        char buffer[9];
+        f.ReadBuffer(buffer, 9);
+        EXPECT_EQ(Bytes(buffer, buffer + 9), (Bytes{'h', 'e', 'l', 'l', 'o', 0, 0, 0, '!'}));
+    }
+    EXPECT_EQ(readFile(name).size(), 9u);
+    TFileStream again(name, TFileStream::Mode::Create); // create empties an existing file
+    EXPECT_EQ(again.Size(), 0u);
+}
+
+// Every way a stream operation can fail, with the text the user is shown.
+struct ErrorCase {
+    const char* name;
+    std::function<void(const TempDir&)> action;
+    std::function<std::string(const TempDir&)> message;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string makeFifo(const TempDir& dir, const std::string& name) {
+    std::string path = dir.file(name);
+    if (::mkfifo(path.c_str(), 0644) != 0)
+        throw std::runtime_error("mkfifo");
+    return path;
+}
+
+std::string makeSocket(const TempDir& dir, const std::string& name) {
+    std::string path = dir.file(name);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::close(fd);
+    return path;
+}
+
+void openForReading(const std::string& name) {
+    TFileStream f(name, TFileStream::Mode::OpenRead);
+}
+
+const ErrorCase errorCases[] = {
+    {"missing", [](auto& d) { openForReading(d.file("none.bpx")); },
+     [](auto& d) { return "Cannot open file " + d.file("none.bpx"); }},
+    {"folder", [](auto& d) { openForReading(d.mkdir("dir.bpx")); },
+     [](auto& d) { return "Cannot open file " + d.file("dir.bpx"); }},
+    {"empty name", [](auto&) { openForReading(""); }, [](auto&) { return "Cannot open file "; }},
+    {"named pipe does not hang", [](auto& d) { openForReading(makeFifo(d, "x.bpx")); },
+     [](auto& d) { return "Cannot open file " + d.file("x.bpx"); }},
+    {"socket", [](auto& d) { openForReading(makeSocket(d, "s.bpx")); },
+     [](auto& d) { return "Cannot open file " + d.file("s.bpx"); }},
+    {"device", [](auto&) { openForReading("/dev/zero"); },
+     [](auto&) { return "Cannot open file /dev/zero"; }},
+    {"create in a missing folder",
+     [](auto& d) { TFileStream f(d.file("no/such.bmp"), TFileStream::Mode::Create); },
+     [](auto& d) { return "Cannot create file " + d.file("no/such.bmp"); }},
+    {"read past the end",
+     [](auto& d) {
+         TFileStream f(d.write("short.bin", {1, 2}), TFileStream::Mode::OpenRead);
+         char b[3];
+         f.ReadBuffer(b, 3);
+     },
+     [](auto&) { return "Stream read error"; }},
+    {"write to a full device",
+     [](auto&) {
+         TFileStream f("/dev/full", TFileStream::Mode::Create);
+         f.WriteBuffer("x", 1);
+         f.Flush();
+     },
+     [](auto&) { return "Stream write error"; }},
+    {"atomic target is a folder", [](auto& d) { TAtomicFileStream f(d.mkdir("out.bmp")); },
+     [](auto& d) { return "Cannot create file " + d.file("out.bmp"); }},
+    {"atomic target in a missing folder",
+     [](auto& d) { TAtomicFileStream f(d.file("no/out.bmp")); },
+     [](auto& d) { return "Cannot create file " + d.file("no/out.bmp"); }},
+};
+
+class StreamErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(StreamErrors, CarryTheirMessage) {
+    TempDir dir;
+    try {
+        GetParam().action(dir);
+        ADD_FAILURE() << "no error raised";
+    } catch (const EStreamError& e) {
+        EXPECT_EQ(e.Message(), GetParam().message(dir));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, StreamErrors, ::testing::ValuesIn(errorCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+});
+
+TEST(AtomicFileStream, CommitPutsTheWholeFileInPlaceKeepingTheOldRights) {
+    TempDir dir;
+    std::string target = dir.write("out.bmp", {'o', 'l', 'd'});
+    ::chmod(target.c_str(), 0640);
+    {
+        TAtomicFileStream f(target);
+        f.WriteBuffer("new!", 4);
+        EXPECT_EQ(readFile(target), (Bytes{'o', 'l', 'd'})) << "visible before the commit";
+        f.Commit(false);
+    }
+    EXPECT_EQ(readFile(target), (Bytes{'n', 'e', 'w', '!'}));
+    struct stat st {};
+    ::stat(target.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"out.bmp"}));
+}
+
+TEST(AtomicFileStream, AbandonedWriteLeavesTheOldFileAndNoTemporaryFile) {
+    TempDir dir;
+    std::string target = dir.write("out.bmp", {'o', 'l', 'd'});
+    {
+        TAtomicFileStream f(target);
+        f.WriteBuffer("partial", 7);
+    }
+    EXPECT_EQ(readFile(target), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"out.bmp"}));
+}
+
+TEST(AtomicFileStream, DiskFullKeepsTheOldFileAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    Bytes old(3000, 'o');
+    std::string target = dir.write("out.bmp", old);
+    int status = runInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{1024, 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        Bytes big(5000, 'n');
+        try {
+            TAtomicFileStream f(target);
+            f.WriteBuffer(big.data(), big.size());
+            f.Commit();
+        } catch (const EWriteError& e) {
+            return e.Message() == "Stream write error" ? 0 : 2;
+        }
+        return 1;
+    });
+    EXPECT_EQ(status, 0) << "1: no error raised, 2: wrong message";
+    EXPECT_EQ(readFile(target), old);
+    EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"out.bmp"}));
+}
+
+TEST(FileSystemQueries, FileExistsOnlyForRegularFiles) {
+    TempDir dir;
+    std::string file = dir.write("a.pal", {1});
+    std::string folder = dir.mkdir("b.pal");
+    std::string link = dir.file("c.pal");
+    ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+    std::string fifo = makeFifo(dir, "d.pal");
+    struct {
+        std::string path;
+        bool exists;
+    } cases[] = {{file, true},  {link, true}, {folder, false},
+                 {fifo, false}, {"", false},  {dir.file("none.pal"), false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FileExists(c.path), c.exists) << c.path;
+}
+
+TEST(FileSystemQueries, InOutErrorTexts) {
+    struct {
+        int code;
+        const char* text;
+    } cases[] = {{ENOENT, "File not found"},      {ENOTDIR, "Invalid filename"},
+                 {EMFILE, "Too many open files"}, {ENFILE, "Too many open files"},
+                 {EACCES, "File access denied"},  {EPERM, "File access denied"},
+                 {ENOSPC, "Disk full"},           {EIO, "I/O error 5"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(InOutErrorText(c.code), c.text) << c.code;
+}
+
+} // namespace
