@@ -1,11 +1,8 @@
 // LoadPalette: byte orders, short and long files, and what it leaves alone.
 
 #include "BpxFixtures.h"
-#include "ChildProcess.h"
 #include "Exceptions.h"
 #include "Format_BPX.h"
-
-#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -112,22 +109,17 @@ TEST(PaletteLoadRefusals, NoFileGivesFalseAndLeavesThePaletteUntouched) {
 
 TEST(PaletteLoadRefusals, UnopenableFileRaisesTheOpenErrorAndChangesNothing) {
     TempDir dir;
-    std::string path = dir.write("p.pal", makePal(makeColours(2)));
-    // Out of file descriptors: the file exists but cannot be opened, for
-    // root as for anyone.
-    int status = runInChild([&] {
-        rlimit limit{3, 3};
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-        TPalette palette = filledPalette();
-        try {
-            LoadPalette(path, true, palette);
-        } catch (const EFOpenError& e) {
-            bool untouched = palette == filledPalette();
-            return e.Message() == "Cannot open file " + path && untouched ? 0 : 2;
-        }
-        return 1;
-    });
-    EXPECT_EQ(status, 0) << "1: no error raised, 2: wrong message or palette changed";
+    std::string path = unreadableRegularFile(dir);
+    if (path.empty())
+        GTEST_SKIP() << "no unreadable regular file on this system";
+    TPalette palette = filledPalette();
+    try {
+        LoadPalette(path, true, palette);
+        ADD_FAILURE() << "no error raised";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), "Cannot open file " + path);
+    }
+    EXPECT_EQ(palette, filledPalette());
 }
 
 } // namespace

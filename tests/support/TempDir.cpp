@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <unistd.h>
 
 TempDir::TempDir() {
     std::string pattern =
@@ -60,4 +62,19 @@ std::vector<std::string> listFolder(const std::filesystem::path& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string unreadableRegularFile(const TempDir& dir) {
+    auto unreadable = [](const std::string& path) {
+        int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd >= 0)
+            ::close(fd);
+        return fd < 0 && std::filesystem::is_regular_file(path);
+    };
+    std::string file = dir.write("unreadable.pal", Bytes(768, 1));
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    if (unreadable(file))
+        return file;
+    const std::string kernelSetting = "/proc/sys/vm/drop_caches"; // mode 0200, root included
+    return unreadable(kernelSetting) ? kernelSetting : std::string();
 }

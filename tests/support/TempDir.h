@@ -40,3 +40,8 @@ private:
 Bytes readFile(const std::string& name);
 // Names in the folder, sorted (hidden ones included).
 std::vector<std::string> listFolder(const std::filesystem::path& folder);
+
+// A regular file that exists but cannot be opened for reading, also by root:
+// a file without rights for an ordinary user; for root, a write-only kernel
+// setting. Empty when the system offers none (the caller skips).
+std::string unreadableRegularFile(const TempDir& dir);
