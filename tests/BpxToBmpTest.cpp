@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <unistd.h>
+
 namespace {
 
 Bytes streamBytes(const TMemoryStream& stream) {
@@ -141,6 +144,44 @@ TEST_F(BpxToBmpTest, LaterPaletteLoadDoesNotChangeAStreamConvertedEarlier) {
     ASSERT_TRUE(BPXToBMP(image, after));
     Bytes table = colourTable(makeColours(9));
     EXPECT_EQ(Bytes(after.Memory() + 54, after.Memory() + 1078), table);
+}
+
+// Keeps the headers and counts the rest, so the largest image converts
+// without holding 4 GB.
+class HeaderKeepingStream : public TStream {
+public:
+    std::size_t Read(void*, std::size_t) override { return 0; }
+    std::size_t Write(const void* buffer, std::size_t count) override {
+        const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+        for (std::size_t i = 0; i < count && position_ + i < head.size(); ++i)
+            head[position_ + i] = bytes[i];
+        position_ += count;
+        size_ = std::max(size_, position_);
+        return count;
+    }
+    std::uint64_t Size() const override { return size_; }
+    std::array<std::uint8_t, 54> head{};
+
+private:
+    std::uint64_t size_ = 0;
+};
+
+TEST_F(BpxToBmpTest, LargestImageConvertsWithSixtyFourBitSizes) {
+    // A sparse file: 4 + 65535 × 65535 bytes that take no room on disk.
+    std::string path = dir.write("largest.bpx", {0xFF, 0xFF, 0xFF, 0xFF});
+    ASSERT_EQ(::truncate(path.c_str(), 4 + 65535LL * 65535), 0);
+    HeaderKeepingStream stream;
+    ASSERT_TRUE(BPXToBMP(path, stream));
+    const std::uint64_t fileSize = 4294902838ULL; // 1078 + 65536 × 65535
+    EXPECT_EQ(stream.Size(), fileSize);
+    auto field = [&](int at) {
+        return std::uint32_t(stream.head[at]) | stream.head[at + 1] << 8 |
+               stream.head[at + 2] << 16 | std::uint32_t(stream.head[at + 3]) << 24;
+    };
+    EXPECT_EQ(field(2), fileSize);
+    EXPECT_EQ(field(18), 65535u);
+    EXPECT_EQ(field(22), 65535u);
+    EXPECT_EQ(field(34), fileSize - 1078);
 }
 
 } // namespace
