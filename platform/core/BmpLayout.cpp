@@ -2,6 +2,8 @@
 
 #include "Stream.h"
 
+#include <algorithm>
+
 namespace {
 
 // A cursor over a byte array that puts and takes little-endian fields.
@@ -84,6 +86,26 @@ BitmapInfoHeader DecodeInfoHeader(const std::array<std::uint8_t, BMP_INFOHDR_SIZ
     h.clrUsed = in.take(4);
     h.clrImportant = in.take(4);
     return h;
+}
+
+std::array<std::uint8_t, BMP_COLOUR_TABLE_8BIT> EncodeColourTable(const BmpColourTable& table) {
+    std::array<std::uint8_t, BMP_COLOUR_TABLE_8BIT> bytes{};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const RgbQuad& c = table[i];
+        bytes[4 * i] = c.blue;
+        bytes[4 * i + 1] = c.green;
+        bytes[4 * i + 2] = c.red;
+        bytes[4 * i + 3] = c.reserved;
+    }
+    return bytes;
+}
+
+BmpColourTable DecodeColourTable(std::span<const std::uint8_t> bytes) {
+    BmpColourTable table{};
+    std::size_t count = std::min<std::size_t>(bytes.size() / 4, table.size());
+    for (std::size_t i = 0; i < count; ++i)
+        table[i] = {bytes[4 * i], bytes[4 * i + 1], bytes[4 * i + 2], bytes[4 * i + 3]};
+    return table;
 }
 
 void WriteHeaders(TStream& stream, const BitmapFileHeader& file, const BitmapInfoHeader& info) {

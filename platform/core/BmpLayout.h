@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 class TStream;
 
@@ -37,10 +38,25 @@ struct BitmapInfoHeader {
     std::uint32_t clrImportant = 0;        // biClrImportant: 0 = all colours matter
 };
 
+// One colour-table entry (RGBQUAD), in the order of its bytes in the file.
+struct RgbQuad {
+    std::uint8_t blue = 0;
+    std::uint8_t green = 0;
+    std::uint8_t red = 0;
+    std::uint8_t reserved = 0;
+
+    bool operator==(const RgbQuad&) const = default;
+};
+using BmpColourTable = std::array<RgbQuad, BMP_COLOURS_8BIT>;
+
 std::array<std::uint8_t, BMP_FILEHDR_SIZE> EncodeFileHeader(const BitmapFileHeader& header);
 std::array<std::uint8_t, BMP_INFOHDR_SIZE> EncodeInfoHeader(const BitmapInfoHeader& header);
 BitmapFileHeader DecodeFileHeader(const std::array<std::uint8_t, BMP_FILEHDR_SIZE>& bytes);
 BitmapInfoHeader DecodeInfoHeader(const std::array<std::uint8_t, BMP_INFOHDR_SIZE>& bytes);
+
+std::array<std::uint8_t, BMP_COLOUR_TABLE_8BIT> EncodeColourTable(const BmpColourTable& table);
+// The entries held in `bytes` (4 bytes each, at most 256); the rest are black.
+BmpColourTable DecodeColourTable(std::span<const std::uint8_t> bytes);
 
 void WriteHeaders(TStream& stream, const BitmapFileHeader& file, const BitmapInfoHeader& info);
 

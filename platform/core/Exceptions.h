@@ -16,6 +16,12 @@ public:
     using Exception::Exception;
 };
 
+// A picture that the bitmap cannot take.
+class EInvalidGraphic : public Exception {
+public:
+    EInvalidGraphic() : Exception("Bitmap image is not valid") {}
+};
+
 class EStreamError : public Exception {
 public:
     using Exception::Exception;

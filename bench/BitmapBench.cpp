@@ -1,0 +1,110 @@
+// TBitmap on an 8192 × 8192 picture: loading the converter's stream, writing
+// it out, and the window's recolouring (write out, replace the colour table,
+// load back), beside memcpy of the pixel bytes in the same run.
+//   build/bin/bitmap_bench
+
+#include "Bitmap.h"
+#include "Format_BPX.h"
+#include "MemoryStream.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kSide = 8192;
+constexpr std::size_t kPixels = std::size_t(kSide) * kSide;
+
+// The converter's image of an 8192 × 8192 BPX file, made once.
+TMemoryStream& convertedStream() {
+    static TMemoryStream stream;
+    if (stream.Size() == 0) {
+        auto file = std::filesystem::temp_directory_path() / "ostrevan-bitmap-bench-8192.bpx";
+        std::vector<char> bytes(4 + kPixels);
+        bytes[0] = bytes[2] = 0x00;
+        bytes[1] = bytes[3] = 0x20;
+        for (std::size_t i = 0; i < kPixels; ++i)
+            bytes[4 + i] = static_cast<char>(i * 31 >> 3);
+        std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        Format_BPX::Initialization();
+        BPXToBMP(file.string(), stream);
+        std::filesystem::remove(file);
+    }
+    stream.SetPosition(0);
+    return stream;
+}
+
+TBitmap& loadedBitmap() {
+    static TBitmap bitmap;
+    if (bitmap.Empty())
+        bitmap.LoadFromStream(convertedStream());
+    return bitmap;
+}
+
+void countPixels(benchmark::State& state) {
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kPixels));
+}
+
+void BM_LoadFromStream_8192(benchmark::State& state) {
+    TMemoryStream& stream = convertedStream();
+    TBitmap bitmap;
+    for (auto _ : state) {
+        stream.SetPosition(0);
+        bitmap.LoadFromStream(stream);
+        benchmark::DoNotOptimize(bitmap.ScanLine(0));
+    }
+    countPixels(state);
+}
+BENCHMARK(BM_LoadFromStream_8192)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaveToStream_8192(benchmark::State& state) {
+    const TBitmap& bitmap = loadedBitmap();
+    for (auto _ : state) {
+        TMemoryStream stream;
+        bitmap.SaveToStream(stream);
+        benchmark::DoNotOptimize(stream.Memory());
+    }
+    countPixels(state);
+}
+BENCHMARK(BM_SaveToStream_8192)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What one palette choice costs the window besides reading the palette file.
+void BM_RecolourRoundTrip_8192(benchmark::State& state) {
+    TBitmap& bitmap = loadedBitmap();
+    std::vector<std::uint8_t> table(BMP_COLOUR_TABLE_8BIT, 0x40);
+    for (auto _ : state) {
+        TMemoryStream stream;
+        bitmap.SaveToStream(stream);
+        stream.SetPosition(BMP_HEADERS_SIZE);
+        stream.WriteBuffer(table.data(), table.size());
+        stream.SetPosition(0);
+        bitmap.LoadFromStream(stream);
+        table[0]++;
+    }
+    countPixels(state);
+}
+BENCHMARK(BM_RecolourRoundTrip_8192)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference: the pixel bytes copied into freshly allocated memory, as
+// every operation above writes into fresh memory.
+void BM_Memcpy_8192(benchmark::State& state) {
+    std::vector<char> source(kPixels, 1);
+    for (auto _ : state) {
+        std::unique_ptr<char, decltype(&std::free)> target(static_cast<char*>(std::malloc(kPixels)),
+                                                           std::free);
+        std::memcpy(target.get(), source.data(), kPixels);
+        benchmark::DoNotOptimize(target.get());
+    }
+    countPixels(state);
+}
+BENCHMARK(BM_Memcpy_8192)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
