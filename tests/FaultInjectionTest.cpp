@@ -1,0 +1,222 @@
+// Files that are not what their listing promised: special files under image
+// and palette names, files that vanish or change between listing and
+// reading. Each gives a clear error or a refusal, never a hang, a crash or a
+// picture of garbage.
+
+#include "BpxFixtures.h"
+#include "ChildProcess.h"
+#include "Exceptions.h"
+#include "Format_BPX.h"
+#include "MemoryStream.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// What a reader did with the file it was handed.
+struct Outcome {
+    bool accepted = false;
+    std::string error; // the message of the error raised, empty for none
+};
+
+Outcome convert(const std::string& path, TMemoryStream& stream) {
+    try {
+        return {BPXToBMP(path, stream), ""};
+    } catch (const Exception& e) {
+        return {false, e.Message()};
+    }
+}
+
+Outcome loadPalette(const std::string& path, TPalette& palette) {
+    try {
+        return {LoadPalette(path, true, palette), ""};
+    } catch (const Exception& e) {
+        return {false, e.Message()};
+    }
+}
+
+std::string makeFifo(const TempDir& dir, const std::string& name) {
+    std::string path = dir.file(name);
+    EXPECT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    return path;
+}
+
+std::string makeSocket(const TempDir& dir, const std::string& name) {
+    std::string path = dir.file(name);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    return path;
+}
+
+std::string linkTo(const TempDir& dir, const std::string& name, const std::string& target) {
+    std::string path = dir.file(name);
+    EXPECT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+    return path;
+}
+
+struct ImageCase {
+    const char* name;
+    // Makes the file as it is when the user opens it; returns its path.
+    std::function<std::string(const TempDir&)> make;
+    bool opens; // false: "Cannot open file <path>"; true: rejected as no BPX image
+};
+
+void PrintTo(const ImageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const ImageCase imageCases[] = {
+    {"named pipe", [](auto& d) { return makeFifo(d, "x.bpx"); }, false},
+    {"socket", [](auto& d) { return makeSocket(d, "x.bpx"); }, false},
+    {"dev zero linked", [](auto& d) { return linkTo(d, "x.bpx", "/dev/zero"); }, false},
+    {"dangling link", [](auto& d) { return linkTo(d, "x.bpx", d.file("gone")); }, false},
+    {"deleted after listing",
+     [](auto& d) {
+         std::string p = d.write("x.bpx", makePatternBpx(4, 4));
+         std::filesystem::remove(p);
+         return p;
+     },
+     false},
+    {"truncated after listing",
+     [](auto& d) {
+         std::string p = d.write("x.bpx", makePatternBpx(40, 40));
+         std::filesystem::resize_file(p, 900);
+         return p;
+     },
+     true},
+    {"grown after listing",
+     [](auto& d) {
+         Bytes b = makePatternBpx(8, 8);
+         b.push_back(0);
+         return d.write("x.bpx", b);
+     },
+     true},
+};
+
+class ImageFaults : public ::testing::TestWithParam<ImageCase> {};
+
+TEST_P(ImageFaults, GiveAClearOutcomeAndLeaveTheStreamEmpty) {
+    TempDir dir;
+    std::string path = GetParam().make(dir);
+    TMemoryStream stream;
+    Outcome outcome = convert(path, stream);
+    EXPECT_FALSE(outcome.accepted);
+    EXPECT_EQ(outcome.error, GetParam().opens ? "" : "Cannot open file " + path);
+    EXPECT_EQ(stream.Size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, ImageFaults, ::testing::ValuesIn(imageCases), [](const auto& info) {
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
+});
+
+// A destination that cuts the source file short once the first row has been
+// copied: the file shrinks while it is read.
+class ShrinkingSourceStream : public TMemoryStream {
+public:
+    explicit ShrinkingSourceStream(std::string source) : source_(std::move(source)) {}
+    void CopyFrom(TStream& from, std::uint64_t count) override {
+        if (rows_++ == 1)
+            std::filesystem::resize_file(source_, 4 + count);
+        TMemoryStream::CopyFrom(from, count);
+    }
+
+private:
+    std::string source_;
+    int rows_ = 0;
+};
+
+TEST(ImageFaultsWhileReading, FileThatShrinksIsAReadErrorNotAPicture) {
+    TempDir dir;
+    std::string path = dir.write("x.bpx", makePatternBpx(16, 16));
+    ShrinkingSourceStream stream(path);
+    Outcome outcome = convert(path, stream);
+    EXPECT_FALSE(outcome.accepted);
+    EXPECT_EQ(outcome.error, "Stream read error");
+}
+
+TEST(ImageFaultsWhileReading, HugeHeaderOnATinyFileAllocatesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit and the address sanitizer do not mix";
+#else
+    TempDir dir;
+    std::string path = dir.write("x.bpx", {0xFF, 0xFF, 0xFF, 0xFF});
+    int status = runInChild([&] {
+        rlimit limit{64 << 20, 64 << 20}; // far below the 4 GB the header claims
+        ::setrlimit(RLIMIT_AS, &limit);
+        TMemoryStream stream;
+        return !BPXToBMP(path, stream) && stream.Size() == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << "1: accepted, 98: an error was raised, other: died";
+#endif
+}
+
+struct PaletteCase {
+    const char* name;
+    std::function<std::string(const TempDir&)> make;
+    bool loads;      // LoadPalette's result
+    bool raisesOpen; // "Cannot open file <path>"
+};
+
+void PrintTo(const PaletteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const PaletteCase paletteCases[] = {
+    {"named pipe", [](auto& d) { return makeFifo(d, "x.pal"); }, false, false},
+    {"socket", [](auto& d) { return makeSocket(d, "x.pal"); }, false, false},
+    {"dev zero linked", [](auto& d) { return linkTo(d, "x.pal", "/dev/zero"); }, false, false},
+    {"vanished after listing",
+     [](auto& d) {
+         std::string p = d.write("x.pal", makePal(makeColours(4)));
+         std::filesystem::remove(p);
+         return p;
+     },
+     false, false},
+    {"palette folder removed",
+     [](auto& d) {
+         std::string p = d.write("Pal/x.pal", makePal(makeColours(4)));
+         std::filesystem::remove_all(d.file("Pal"));
+         return p;
+     },
+     false, false},
+    {"unreadable", [](auto& d) { return unreadableRegularFile(d); }, false, true},
+};
+
+class PaletteFaults : public ::testing::TestWithParam<PaletteCase> {};
+
+TEST_P(PaletteFaults, LeaveThePaletteAsItWas) {
+    TempDir dir;
+    std::string path = GetParam().make(dir);
+    if (path.empty())
+        GTEST_SKIP() << "no such file on this system";
+    TPalette palette;
+    palette.fill({1, 2, 3, 0});
+    const TPalette before = palette;
+    Outcome outcome = loadPalette(path, palette);
+    EXPECT_EQ(outcome.accepted, GetParam().loads);
+    EXPECT_EQ(outcome.error, GetParam().raisesOpen ? "Cannot open file " + path : "");
+    EXPECT_EQ(palette, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, PaletteFaults, ::testing::ValuesIn(paletteCases),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
+} // namespace
