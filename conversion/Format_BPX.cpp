@@ -4,10 +4,16 @@
 #include "FileSystem.h"
 #include "Stream.h"
 
+#include <mutex>
+
 TPalette Palette{};
 TBMPHeader BMPHeader{};
 
 namespace {
+
+// Conversions may run on several threads at once (bpxconv -j): each sets the
+// template's per-image fields and takes its own copy under this lock.
+std::mutex headerMutex;
 
 struct BpxSize {
     std::uint32_t width = 0;
@@ -60,12 +66,17 @@ bool BPXToBMP(const std::string& FileName, TStream& Stream) {
     BpxSize size;
     if (!readBpxSize(file, size))
         return false;
-    setImageFields(BMPHeader, size);
+    TBMPHeader header;
+    {
+        std::lock_guard<std::mutex> lock(headerMutex);
+        setImageFields(BMPHeader, size);
+        header = BMPHeader;
+    }
 
     const std::uint32_t padding = (4 - size.width % 4) % 4;
     Stream.SetPosition(0);
-    Stream.Reserve(BMPHeader.File.fileSize);
-    WriteHeaders(Stream, BMPHeader.File, BMPHeader.Info);
+    Stream.Reserve(header.File.fileSize);
+    WriteHeaders(Stream, header.File, header.Info);
     Stream.WriteBuffer(Palette.data(), sizeof(TPalette));
     // The BMP stores the bottom row first: read the file's rows from its end.
     for (std::uint32_t k = 1; k <= size.height; ++k) {

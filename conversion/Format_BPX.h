@@ -49,6 +49,8 @@ bool LoadPalette(const std::string& FileName, bool Reverse, TPalette& Dest);
 // coloured with Palette, and leaves Stream at offset 0. False, with Stream
 // untouched, when the file's size is not 4 + width × height. EFOpenError when
 // the file cannot be opened; the stream's own errors escape as well.
+// Conversions may run on several threads at once, as long as no palette is
+// loaded meanwhile.
 bool BPXToBMP(const std::string& FileName, TStream& Stream);
 
 namespace Format_BPX {

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -182,6 +184,36 @@ TEST_F(BpxToBmpTest, LargestImageConvertsWithSixtyFourBitSizes) {
     EXPECT_EQ(field(18), 65535u);
     EXPECT_EQ(field(22), 65535u);
     EXPECT_EQ(field(34), fileSize - 1078);
+}
+
+// Conversions running at once (the batch converter does this) must each get
+// the header of their own image, not one set by a conversion beside them.
+TEST_F(BpxToBmpTest, ConcurrentConversionsEachWriteTheirOwnImage) {
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 1000;
+    std::vector<std::string> paths;
+    std::vector<Bytes> expected;
+    for (int t = 0; t < kThreads; ++t) {
+        std::uint16_t width = static_cast<std::uint16_t>(3 + t),
+                      height = static_cast<std::uint16_t>(5 - t);
+        paths.push_back(
+            dir.write("image" + std::to_string(t) + ".bpx", makePatternBpx(width, height)));
+        expected.push_back(
+            expectedBmp(width, height, patternPixels(width, height), blackColours(), 0));
+    }
+    std::vector<int> mismatches(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                TMemoryStream stream;
+                if (!BPXToBMP(paths[t], stream) || streamBytes(stream) != expected[t])
+                    ++mismatches[t];
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches, std::vector<int>(kThreads, 0));
 }
 
 } // namespace

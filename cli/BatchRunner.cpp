@@ -1,0 +1,92 @@
+#include "BatchRunner.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::chrono::milliseconds kProgressInterval{100};
+
+class Batch {
+public:
+    Batch(std::size_t count, const BatchCallbacks& callbacks)
+        : callbacks_(callbacks), results_(count) {}
+
+    // A worker: takes the next item until none is left.
+    void Work() {
+        for (std::size_t i = next_++; i < results_.size(); i = next_++) {
+            ConversionResult result = convertSafely(i);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                bytes_ += result.bytesWritten;
+                ++done_;
+                results_[i] = std::move(result);
+            }
+            finished_.notify_one();
+        }
+    }
+
+    // Reports results in order as they come in, until the last one.
+    void ReportAll() {
+        std::size_t reported = 0;
+        while (reported < results_.size()) {
+            std::vector<ConversionResult> ready;
+            std::size_t done = 0;
+            std::uint64_t bytes = 0;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                finished_.wait_for(lock, kProgressInterval,
+                                   [&] { return results_[reported].has_value(); });
+                for (std::size_t i = reported; i < results_.size() && results_[i]; ++i) {
+                    ready.push_back(std::move(*results_[i]));
+                    results_[i].reset();
+                }
+                done = done_;
+                bytes = bytes_;
+            }
+            for (const ConversionResult& result : ready)
+                callbacks_.report(reported++, result);
+            callbacks_.progress(done, bytes);
+        }
+    }
+
+private:
+    ConversionResult convertSafely(std::size_t i) {
+        try {
+            return callbacks_.convert(i);
+        } catch (const std::exception& e) {
+            return {false, e.what(), 0};
+        }
+    }
+
+    const BatchCallbacks& callbacks_;
+    std::atomic<std::size_t> next_{0};
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    std::vector<std::optional<ConversionResult>> results_; // done but not yet reported
+    std::size_t done_ = 0;
+    std::uint64_t bytes_ = 0;
+};
+
+} // namespace
+
+void RunBatch(std::size_t count, unsigned threads, const BatchCallbacks& callbacks) {
+    Batch batch(count, callbacks);
+    std::vector<std::jthread> workers;
+    for (unsigned t = 0; t < threads && t < count; ++t) {
+        try {
+            workers.emplace_back([&batch] { batch.Work(); });
+        } catch (const std::system_error&) {
+            break; // go on with the threads there are
+        }
+    }
+    if (workers.empty())
+        batch.Work();
+    batch.ReportAll();
+}

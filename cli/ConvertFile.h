@@ -1,0 +1,21 @@
+#pragma once
+// One input to one output: the BMP file the viewer saves for the image, i.e.
+// the converter's image with its colour count set to 256.
+
+#include <cstdint>
+#include <string>
+
+struct ConversionResult {
+    bool converted = false;
+    std::string message;            // "<file>: <what went wrong>" when not converted
+    std::uint64_t bytesWritten = 0; // the output's size when converted
+};
+
+// Never throws for a fault of the input or the output: the message names the
+// file at fault and gives the reason. The output appears whole or not at
+// all; an older file of its name is replaced only by a complete one.
+ConversionResult ConvertFile(const std::string& input, const std::string& output, bool syncToDisk);
+
+inline ConversionResult Failed(const std::string& file, const std::string& reason) {
+    return {false, file + ": " + reason, 0};
+}
