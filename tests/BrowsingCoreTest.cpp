@@ -104,6 +104,7 @@ TEST(ReadFolder, AFolderWithoutReadAccessIsAccessDenied) {
         }
         return 4;
     });
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all); // to clean up
     EXPECT_EQ(status, 0) << "2: cannot give up root, 3: another message, 4: no error";
 }
 

@@ -295,6 +295,7 @@ TEST_F(FolderList, AFolderWithoutAccessIsReportedAsAccessDenied) {
         }
         return 4;
     });
+    std::filesystem::permissions(path("Sub"), std::filesystem::perms::owner_all); // to clean up
     EXPECT_EQ(status, 0) << "2: cannot give up root, 3: wrong message or folder, 4: no error";
 }
 

@@ -228,6 +228,7 @@ TEST(StartUp, APalFolderWithoutAccessIsReportedAsAccessDenied) {
                     form.FileListBox2->Directory() == std::filesystem::canonical(dir.path());
         return reported && kept ? 0 : 1;
     });
+    std::filesystem::permissions(dir.path() / "Pal", std::filesystem::perms::owner_all);
     EXPECT_EQ(status, 0) << "2: cannot give up root";
 }
 
