@@ -1,0 +1,28 @@
+#pragma once
+// The real dialogs: Qt's message box and Qt's own (non-native) file dialog,
+// which behaves the same on every desktop and runs headless.
+
+#include "Dialogs.h"
+#include "FilterString.h"
+
+#include <QString>
+#include <memory>
+
+class QFileDialog;
+class QMessageBox;
+
+class QtDialogs : public DialogService {
+public:
+    void showError(const QString& caption, const QString& text) override;
+    bool executeSave(SaveDialogSettings& settings) override;
+
+    // The error box, built but not shown: error icon, one OK button,
+    // application-modal.
+    static std::unique_ptr<QMessageBox> MakeErrorBox(const QString& caption, const QString& text);
+    // Gives a save dialog the settings: folder, suggested name, filters,
+    // default extension, title, no question before overwriting unless asked.
+    static void ConfigureSaveDialog(QFileDialog& dialog, const SaveDialogSettings& settings);
+    // "Bitmaps (*.bmp)" for the entry {"Bitmaps (*.bmp)", "*.bmp"}; Qt takes
+    // the masks from the parentheses at the end of a name filter.
+    static QString NameFilterFor(const FilterEntry& entry);
+};

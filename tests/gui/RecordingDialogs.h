@@ -1,0 +1,42 @@
+#pragma once
+// Dialogs that show nothing: they record what would have been shown and
+// answer at once, as set up by the test.
+
+#include "Dialogs.h"
+
+#include <QString>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+struct ShownError {
+    QString caption;
+    QString text;
+    bool operator==(const ShownError&) const = default;
+};
+
+inline void PrintTo(const ShownError& error, std::ostream* out) {
+    *out << '"' << error.caption.toStdString() << "\": \"" << error.text.toStdString() << '"';
+}
+
+class RecordingDialogs : public DialogService {
+public:
+    void showError(const QString& caption, const QString& text) override {
+        errors.push_back({caption, text});
+        if (onError)
+            onError();
+    }
+    bool executeSave(SaveDialogSettings& settings) override {
+        saves.push_back(settings);
+        if (!saveAnswer)
+            return false;
+        settings.FileName = savedName;
+        return true;
+    }
+
+    std::vector<ShownError> errors;
+    std::function<void()> onError; // runs while the "box" is up
+    std::vector<SaveDialogSettings> saves;
+    bool saveAnswer = false;
+    std::string savedName;
+};

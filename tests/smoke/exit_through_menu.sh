@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Runs the real program in a real X server (Xvfb) on a demo folder, opens
+# its menu "Файл" with the mouse, chooses "Выход", and expects exit code 0.
+#   exit_through_menu.sh OSTREVAN MAKE_DEMO
+# Every wait is bounded; the program is killed if it outlives the test.
+set -euo pipefail
+
+program=$(realpath "$1")
+make_demo=$(realpath "$2")
+
+screenWidth=1024
+
+for tool in xvfb-run xdotool; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing (tools/install-packages)"; exit 1; }
+done
+
+# Start again inside a fresh X server; a random first display number keeps
+# parallel runs on one machine from racing for the same one.
+if [ -z "${OSTREVAN_SMOKE_IN_XVFB:-}" ]; then
+    export OSTREVAN_SMOKE_IN_XVFB=1
+    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 ${screenWidth}x768x24 -nolisten tcp" \
+        "$0" "$@"
+fi
+
+work=$(mktemp -d)
+pid=""
+cleanup() {
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Polls `$@` every 0.1 s until it prints something, for at most $timeout s.
+poll() {
+    local timeout=$1
+    shift
+    local deadline=$((SECONDS + timeout)) out
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        out=$("$@" 2>/dev/null || true)
+        if [ -n "$out" ]; then
+            printf '%s\n' "$out"
+            return 0
+        fi
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+visibleWindowsOfProgram() {
+    xdotool search --onlyvisible --pid "$pid" "" 2>/dev/null || true
+}
+
+# A visible window of the program other than $1 and other than the root
+# window (which xdotool lists too): the menu's pop-up.
+popupBesides() {
+    local candidate
+    for candidate in $(visibleWindowsOfProgram); do
+        [ "$candidate" = "$1" ] && continue
+        eval "$(xdotool getwindowgeometry --shell "$candidate")"
+        if [ "$WIDTH" -lt "$screenWidth" ]; then
+            echo "$candidate"
+            return
+        fi
+    done
+}
+
+"$make_demo" "$work/demo" >/dev/null
+cd "$work/demo"
+QT_QPA_PLATFORM=xcb "$program" &
+pid=$!
+
+window=$(poll 20 xdotool search --onlyvisible --pid "$pid" --name '^Ostrevan Converter v0\.1$' |
+         head -n 1) || { echo "the window did not appear"; exit 1; }
+
+# "Файл" is the first entry of the menu bar, at the window's top left.
+popup=""
+for attempt in 1 2 3; do
+    xdotool mousemove --window "$window" 16 9 click 1
+    if popup=$(poll 3 popupBesides "$window"); then
+        break
+    fi
+done
+[ -n "$popup" ] || { echo "the menu did not open"; exit 1; }
+
+# "Выход" is the only entry of the menu: click the middle of the pop-up.
+eval "$(xdotool getwindowgeometry --shell "$popup")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+
+deadline=$((SECONDS + 10))
+while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
+    sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+    echo "the program did not end after Файл, Выход"
+    exit 1
+fi
+status=0
+wait "$pid" || status=$?
+pid=""
+echo "exit code $status"
+[ "$status" -eq 0 ]

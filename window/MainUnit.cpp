@@ -1,0 +1,217 @@
+#include "MainUnit.h"
+
+#include "DirectoryListBox.h"
+#include "DriveComboBox.h"
+#include "FileListBox.h"
+#include "FileSystem.h"
+#include "FilterComboBox.h"
+#include "Guard.h"
+#include "Image.h"
+#include "PageControl.h"
+#include "Paths.h"
+#include "StaticText.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+TForm1* Form1 = nullptr;
+std::string StartDir;
+
+namespace {
+
+// The designed font is not on Linux. DejaVu Sans Condensed has Cyrillic and,
+// at the same pixel size, lets every caption fit its designed size; plain
+// DejaVu Sans is too wide for "Ширина:" and the check box.
+constexpr const char* WindowFontFamily = "DejaVu Sans Condensed";
+constexpr int WindowFontPixels = 11;
+constexpr int NoticeFontPixels = 16;
+
+// The client area below the menu bar, and the place of the window.
+constexpr QPoint DesignedPosition(100, 96);
+constexpr QSize DesignedClientSize(657, 363);
+constexpr int BrowsingColumnWidth = 146;
+constexpr int PageColumnWidth = 183;
+
+// Relative to the working directory; letter case does not matter.
+constexpr const char* PaletteFolder = "Pal";
+
+QFont designedFont(int pixels, bool bold = false) {
+    QFont font(WindowFontFamily);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QBoxLayout* withoutMargins(QBoxLayout* layout) {
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle("Ostrevan Converter v0.1");
+    setFont(designedFont(WindowFontPixels));
+    setAttribute(Qt::WA_WindowPropagation); // the menus' pop-ups take the font too
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    createBrowsingColumn();
+    createPages();
+    createPictureArea();
+    auto* columns = withoutMargins(new QHBoxLayout(client));
+    columns->addWidget(Panel1);
+    columns->addWidget(PageControl1);
+    columns->addWidget(ScrollBox1, 1);
+    createMenu();
+    SaveDialog1.DefaultExt = "bmp";
+    SaveDialog1.Filter = "Bitmaps (*.bmp)|*.bmp";
+    SaveDialog1.FilterIndex = 1;
+    connectHandlers();
+    move(DesignedPosition);
+    resize(DesignedClientSize.width(),
+           DesignedClientSize.height() + MainMenu1->sizeHint().height());
+    DriveComboBox1->setFocus();
+}
+
+// Created in tab order: drive, filter, folders, files; laid out top to
+// bottom as drive, folders, files, filter, where only the files grow.
+void TForm1::createBrowsingColumn() {
+    Panel1 = new QWidget(centralWidget());
+    Panel1->setFixedWidth(BrowsingColumnWidth);
+    Panel2 = new QWidget(Panel1);
+    Panel2->setFixedHeight(20);
+    DriveComboBox1 = new TDriveComboBox(Panel2);
+    DriveComboBox1->setGeometry(0, 0, 145, 19);
+    Panel3 = new QWidget(Panel1);
+    Panel3->setFixedHeight(22);
+    FilterComboBox1 = new TFilterComboBox(Panel3);
+    FilterComboBox1->setGeometry(0, 0, 145, 21);
+    DirectoryListBox1 = new TDirectoryListBox(Panel1);
+    DirectoryListBox1->setFixedHeight(133);
+    FileListBox1 = new TFileListBox("*.bpx", Panel1);
+
+    DriveComboBox1->SetDirList(DirectoryListBox1);
+    DirectoryListBox1->SetFileList(FileListBox1);
+    FilterComboBox1->SetFilter("BPX Images (*.bpx)|*.bpx");
+    FilterComboBox1->SetFileList(FileListBox1);
+
+    auto* column = withoutMargins(new QVBoxLayout(Panel1));
+    column->addWidget(Panel2);
+    column->addWidget(DirectoryListBox1);
+    column->addWidget(FileListBox1, 1);
+    column->addWidget(Panel3);
+}
+
+void TForm1::createPages() {
+    PageControl1 = new TPageControl(centralWidget());
+    PageControl1->setFixedWidth(PageColumnWidth);
+    createBpxPage();
+    createNoticePage();
+    PageControl1->SetActivePage(Tab_None);
+}
+
+void TForm1::createBpxPage() {
+    Tab_BPX = PageControl1->AddPage("BPX");
+    Label1 = new QLabel("Ширина:", Tab_BPX);
+    Label1->move(0, 0);
+    Label1->adjustSize(); // labels take the size of their caption
+    Label2 = new QLabel("Высота:", Tab_BPX);
+    Label2->move(0, 24);
+    Label2->adjustSize();
+    StaticText1 = new TStaticText("0", Tab_BPX);
+    StaticText1->setGeometry(48, 0, 58, 17);
+    StaticText2 = new TStaticText("0", Tab_BPX);
+    StaticText2->setGeometry(48, 24, 58, 17);
+    GroupBox1 = new QGroupBox(" Используемая палитра ", Tab_BPX);
+    GroupBox1->setGeometry(0, 48, 169, 241);
+    FileListBox2 = new TFileListBox("*.pal", GroupBox1);
+    FileListBox2->setGeometry(8, 16, 153, 193);
+    CheckBox1 = new QCheckBox("Инвертировать палитру", GroupBox1);
+    CheckBox1->setGeometry(8, 216, 153, 17);
+    CheckBox1->setChecked(true);
+    Button1 = new QPushButton("Сохранить...", Tab_BPX);
+    Button1->setGeometry(0, 296, 169, 25);
+}
+
+void TForm1::createNoticePage() {
+    Tab_None = PageControl1->AddPage("TAB_None");
+    Label3 = new QLabel("Неверный формат изображения или изображение не выбрано!", Tab_None);
+    Label3->setAlignment(Qt::AlignCenter);
+    Label3->setWordWrap(true);
+    Label3->setFont(designedFont(NoticeFontPixels, true));
+    QPalette red = Label3->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    Label3->setPalette(red);
+    withoutMargins(new QVBoxLayout(Tab_None))->addWidget(Label3);
+}
+
+void TForm1::createPictureArea() {
+    ScrollBox1 = new QScrollArea(centralWidget());
+    Image1 = new TImage;
+    Image1->resize(105, 105);
+    ScrollBox1->setWidget(Image1); // the scroll area owns it
+}
+
+void TForm1::createMenu() {
+    MainMenu1 = menuBar();
+    N1 = MainMenu1->addMenu("Файл");
+    N2 = N1->addAction("Выход");
+    N3 = MainMenu1->addAction("О Программе...");
+}
+
+void TForm1::connectHandlers() {
+    ConnectGuarded(FileListBox1, &TFileListBox::dblClick, this, &TForm1::FileListBox1DblClick);
+    ConnectGuarded(FileListBox2, &TFileListBox::click, this, &TForm1::FileListBox2Click);
+    ConnectGuarded(N2, &QAction::triggered, this, &TForm1::N2Click);
+    ConnectGuarded(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        RunGuarded([this] { FormShow(this); });
+}
+
+// Opens the selected image; comes with the viewing of pictures.
+void TForm1::FileListBox1DblClick(QObject*) {}
+
+// The palette list reads "Pal" here, once: palettes added later are not
+// listed. A plain file named Pal is listed alone and selected; a folder that
+// cannot be entered raises its error after StartDir is set.
+void TForm1::FormShow(QObject*) {
+    StartDir = CurrentDirectory();
+    SaveDialog1.InitialDir = StartDir;
+    FileListBox2->ApplyFilePath(FindPathIgnoringCase(StartDir, PaletteFolder));
+}
+
+// Applies the selected palette; comes with the viewing of pictures.
+void TForm1::FileListBox2Click(QObject*) {}
+
+// Closing the main window ends the run; nothing is asked.
+void TForm1::N2Click(QObject*) {
+    close();
+}
+
+// Saves the picture; comes with saving.
+void TForm1::Button1Click(QObject*) {}
+
+namespace MainUnit {
+
+void Initialization() {
+    StartDir.clear();
+}
+
+void Finalization() {
+    StartDir.clear();
+    StartDir.shrink_to_fit();
+}
+
+} // namespace MainUnit
