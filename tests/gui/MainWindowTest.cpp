@@ -1,6 +1,7 @@
 // The main window: start-up in sandbox folders, the state of every control
 // when it is first shown, its layout, its menu and the end of the run.
 
+#include "BpxFixtures.h"
 #include "ChildProcess.h"
 #include "DirectoryListBox.h"
 #include "DriveComboBox.h"
@@ -9,6 +10,7 @@
 #include "Format_BPX.h"
 #include "Guard.h"
 #include "Image.h"
+#include "MemoryStream.h"
 #include "MountTable.h"
 #include "PageControl.h"
 #include "StartedWindow.h"
@@ -113,7 +115,7 @@ TEST_P(StartUp, ShowsEveryControlInItsFirstState) {
 
     // The picture area: an empty 105 x 105 picture at the top left.
     EXPECT_TRUE(form.Image1->isVisible());
-    EXPECT_TRUE(form.Image1->Picture().isNull());
+    EXPECT_TRUE(form.Image1->Bitmap().Empty());
     EXPECT_EQ(form.Image1->geometry(), QRect(0, 0, 105, 105));
     EXPECT_FALSE(form.ScrollBox1->horizontalScrollBar()->isVisible());
     EXPECT_FALSE(form.ScrollBox1->verticalScrollBar()->isVisible());
@@ -319,17 +321,18 @@ TEST(PictureArea, TakesTheSizeOfItsPictureAndScrollsALargeOne) {
     StartedWindow started({"Pal/003W.PAL"});
     started.show();
     TForm1& f = *started.form;
-    QImage picture(500, 450, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    f.Image1->SetPicture(picture);
+    Colours colours{};
+    colours[0] = {0, 0, 255};
+    TMemoryStream picture;
+    Bytes bmp = expectedBmp(500, 450, Bytes(500 * 450, 0), colours, 256);
+    picture.WriteBuffer(bmp.data(), bmp.size());
+    picture.SetPosition(0);
+    f.Image1->LoadBitmap(picture);
     QApplication::processEvents();
     EXPECT_EQ(f.Image1->geometry(), QRect(0, 0, 500, 450));
     EXPECT_TRUE(f.ScrollBox1->horizontalScrollBar()->isVisible());
     EXPECT_TRUE(f.ScrollBox1->verticalScrollBar()->isVisible());
     EXPECT_EQ(f.Image1->grab().toImage().pixelColor(499, 449), QColor(Qt::blue));
-
-    f.Image1->SetPicture(QImage());
-    EXPECT_EQ(f.Image1->size(), QSize(500, 450)) << "an empty picture keeps the size";
 }
 
 // True when `text` fits in `width` pixels in the widget's font.
