@@ -5,8 +5,10 @@
 #include "FileListBox.h"
 #include "FileSystem.h"
 #include "FilterComboBox.h"
+#include "Format_BPX.h"
 #include "Guard.h"
 #include "Image.h"
+#include "MemoryStream.h"
 #include "PageControl.h"
 #include "Paths.h"
 #include "StaticText.h"
@@ -38,6 +40,9 @@ constexpr QPoint DesignedPosition(100, 96);
 constexpr QSize DesignedClientSize(657, 363);
 constexpr int BrowsingColumnWidth = 146;
 constexpr int PageColumnWidth = 183;
+
+// FilterComboBox1's entry for BPX images, its only one.
+constexpr int BpxFilterIndex = 0;
 
 // Relative to the working directory; letter case does not matter.
 constexpr const char* PaletteFolder = "Pal";
@@ -180,8 +185,23 @@ void TForm1::showEvent(QShowEvent* event) {
         RunGuarded([this] { FormShow(this); });
 }
 
-// Opens the selected image; comes with the viewing of pictures.
-void TForm1::FileListBox1DblClick(QObject*) {}
+// Converts the selected file into a BMP image in memory and shows it; a file
+// that is not a BPX image shows the notice page instead. Only the filter
+// box's first entry, BPX, opens anything.
+void TForm1::FileListBox1DblClick(QObject*) {
+    if (FilterComboBox1->currentIndex() != BpxFilterIndex)
+        return;
+    TMemoryStream stream;
+    if (BPXToBMP(FileListBox1->FileName(), stream)) {
+        PageControl1->SetActivePage(Tab_BPX);
+        Image1->setVisible(true);
+        Image1->LoadBitmap(stream);
+        showPictureSize();
+    } else {
+        PageControl1->SetActivePage(Tab_None);
+        Image1->setVisible(false);
+    }
+}
 
 // The palette list reads "Pal" here, once: palettes added later are not
 // listed. A plain file named Pal is listed alone and selected; a folder that
@@ -192,8 +212,25 @@ void TForm1::FormShow(QObject*) {
     FileListBox2->ApplyFilePath(FindPathIgnoringCase(StartDir, PaletteFolder));
 }
 
-// Applies the selected palette; comes with the viewing of pictures.
-void TForm1::FileListBox2Click(QObject*) {}
+// Reads the chosen palette into Palette (a missing file leaves it as it was)
+// and writes Palette over the picture's colour table; the pixels stay.
+void TForm1::FileListBox2Click(QObject*) {
+    LoadPalette(FileListBox2->FileName(), CheckBox1->isChecked(), Palette);
+    if (Image1->Bitmap().Empty()) // no picture yet: nothing to recolour
+        return;
+    TMemoryStream stream;
+    Image1->Bitmap().SaveToStream(stream);
+    stream.SetPosition(BMP_HEADERS_SIZE); // the colour table follows the two headers
+    stream.WriteBuffer(Palette.data(), sizeof(TPalette));
+    stream.SetPosition(0);
+    Image1->LoadBitmap(stream);
+}
+
+// The value fields beside "Ширина:" and "Высота:" show the picture's size.
+void TForm1::showPictureSize() {
+    StaticText1->setText(QString::number(Image1->Bitmap().Width()));
+    StaticText2->setText(QString::number(Image1->Bitmap().Height()));
+}
 
 // Closing the main window ends the run; nothing is asked.
 void TForm1::N2Click(QObject*) {

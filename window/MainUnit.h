@@ -79,6 +79,7 @@ private:
     void createPictureArea();
     void createMenu();
     void connectHandlers();
+    void showPictureSize();
 };
 
 // The main window from its creation to the end of the run.
