@@ -1,0 +1,150 @@
+// Ten thousand double-clicks on valid and invalid images and palette choices
+// in random order: after each one the window is in the state the rules give,
+// and memory at the end is what it was after the first hundred (no leak).
+
+#include "BpxFixtures.h"
+#include "FileListBox.h"
+#include "Format_BPX.h"
+#include "Image.h"
+#include "PageControl.h"
+#include "StartedWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QTest>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kActions = 10000;
+constexpr int kWarmUp = 100;
+// No user clicks a hundred times in a few milliseconds: let time pass now and
+// then, as it does between real clicks.
+constexpr int kActionsPerPause = 50;
+constexpr int kPauseMs = 20;
+
+// What opening each image must do.
+enum class Kind { Picture, Rejected, NoBitmap, Gone };
+
+struct ImageFile {
+    std::string name;
+    Bytes bytes;
+    Kind kind;
+    int width = 0, height = 0;
+};
+
+std::vector<ImageFile> imageFiles() {
+    Bytes wrongSize = makePatternBpx(9, 9);
+    wrongSize.pop_back();
+    return {{"a.bpx", makePatternBpx(31, 17), Kind::Picture, 31, 17},
+            {"b.bpx", makePatternBpx(64, 64), Kind::Picture, 64, 64},
+            {"c.bpx", makePatternBpx(5, 3), Kind::Picture, 5, 3},
+            {"bad.bpx", wrongSize, Kind::Rejected},
+            {"tiny.bpx", {1, 0}, Kind::Rejected},
+            {"empty.bpx", makeBpx(0, 9, {}), Kind::NoBitmap},
+            {"gone.bpx", makePatternBpx(2, 2), Kind::Gone}};
+}
+
+std::size_t residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// The state the window must be in, kept beside it.
+struct Expected {
+    TTabSheet* page = nullptr;
+    bool visible = true;
+    int width = 0, height = 0; // 0: no picture yet
+    std::size_t errors = 0;
+};
+
+TEST(Stress, TenThousandRandomActionsKeepTheRulesAndLeakNothing) {
+    const std::vector<ImageFile> images = imageFiles();
+    std::vector<std::string> paths{"Pal/003W.PAL", "Pal/b.pal", "Pal/c.pal", "Pal/gone.pal"};
+    for (const ImageFile& image : images)
+        paths.push_back(image.name);
+    StartedWindow started(paths);
+    for (const ImageFile& image : images)
+        started.dir.write(image.name, image.bytes);
+    started.dir.write("Pal/c.pal", Bytes(100, 0x33)); // a short palette
+    started.show();
+    std::filesystem::remove(started.path("gone.bpx"));
+    std::filesystem::remove(started.path("Pal/gone.pal"));
+    TForm1& f = *started.form;
+    Expected expected{f.Tab_None};
+
+    std::mt19937 random(20261215);
+    std::size_t residentAfterWarmUp = 0;
+    std::size_t reported = 0; // error boxes shown so far
+    for (int action = 0; action < kActions; ++action) {
+        if (action == kWarmUp)
+            residentAfterWarmUp = residentBytes();
+        const bool onPicturePage = f.PageControl1->ActivePage() == f.Tab_BPX;
+        if (action % 2 == 0 || !onPicturePage) {
+            const ImageFile& image = images[random() % images.size()];
+            const auto& names = f.FileListBox1->FileNames();
+            f.FileListBox1->SetItemIndex(static_cast<int>(
+                std::find(names.begin(), names.end(), image.name) - names.begin()));
+            ASSERT_EQ(f.FileListBox1->FileName(), started.path(image.name));
+            emit f.FileListBox1->dblClick();
+            switch (image.kind) {
+            case Kind::Picture:
+                expected = {f.Tab_BPX, true, image.width, image.height, expected.errors};
+                break;
+            case Kind::Rejected:
+                expected.page = f.Tab_None;
+                expected.visible = false;
+                break;
+            case Kind::NoBitmap:
+                expected.page = f.Tab_BPX;
+                expected.visible = true;
+                ++expected.errors;
+                break;
+            case Kind::Gone:
+                ++expected.errors;
+                break;
+            }
+        } else {
+            if (random() % 4 == 0)
+                f.CheckBox1->setChecked(!f.CheckBox1->isChecked());
+            f.FileListBox2->SetItemIndex(static_cast<int>(random() % f.FileListBox2->count()));
+            emit f.FileListBox2->click();
+            if (expected.width != 0) {
+                const BmpColourTable& table = f.Image1->Bitmap().ColourTable();
+                for (int i = 0; i < 256; ++i)
+                    ASSERT_TRUE(table[i].blue == Palette[i].Blue &&
+                                table[i].green == Palette[i].Green &&
+                                table[i].red == Palette[i].Red)
+                        << "action " << action << ", entry " << i;
+            }
+        }
+        QApplication::processEvents(); // what the event loop does between two user actions
+        if (action % kActionsPerPause == kActionsPerPause - 1)
+            QTest::qWait(kPauseMs); // Qt's zero-length layout animations end on a timer
+        ASSERT_EQ(f.PageControl1->ActivePage(), expected.page) << "action " << action;
+        ASSERT_EQ(f.Image1->isVisible(), expected.visible) << "action " << action;
+        ASSERT_EQ(f.Image1->Bitmap().Width(), expected.width) << "action " << action;
+        ASSERT_EQ(f.Image1->Bitmap().Height(), expected.height) << "action " << action;
+        ASSERT_EQ(reported += started.dialogs.errors.size(), expected.errors)
+            << "action " << action;
+        started.dialogs.errors.clear(); // a box is gone once it is answered
+    }
+    const std::size_t residentAtEnd = residentBytes();
+    std::printf("resident memory: %zu KiB after %d actions, %zu KiB after %d\n",
+                residentAfterWarmUp / 1024, kWarmUp, residentAtEnd / 1024, kActions);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer holds freed memory back on purpose; its leak check at
+    // exit speaks for this build instead.
+#else
+    EXPECT_LE(residentAtEnd, residentAfterWarmUp + residentAfterWarmUp / 10);
+#endif
+}
+
+} // namespace
