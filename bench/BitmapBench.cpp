@@ -1,7 +1,9 @@
 // TBitmap on an 8192 × 8192 picture: loading the converter's stream, writing
 // it out, and the window's recolouring (write out, replace the colour table,
-// load back), beside memcpy of the pixel bytes in the same run.
+// load back), beside memcpy of the pixel bytes in the same run; and saving it
+// to a file, beside `cp` of a file of the same size in the same folder.
 //   build/bin/bitmap_bench
+//   build/bin/bitmap_bench --benchmark_filter='SaveToFile|Cp'   (files in $TMPDIR or /tmp)
 
 #include "Bitmap.h"
 #include "Format_BPX.h"
@@ -11,10 +13,17 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -104,6 +113,89 @@ void BM_Memcpy_8192(benchmark::State& state) {
     countPixels(state);
 }
 BENCHMARK(BM_Memcpy_8192)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A folder for the files written by the benchmarks, removed at the end.
+class WorkFolder {
+public:
+    WorkFolder() {
+        std::string name =
+            (std::filesystem::temp_directory_path() / "ostrevan-save-XXXXXX").string();
+        if (!::mkdtemp(name.data()))
+            throw std::runtime_error("cannot make a work folder");
+        path_ = name;
+    }
+    ~WorkFolder() { std::filesystem::remove_all(path_); }
+    std::string file(const char* name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+WorkFolder& workFolder() {
+    static WorkFolder folder;
+    return folder;
+}
+
+constexpr std::size_t kFileBytes = BMP_PIXELS_OFFSET_8BIT + kPixels;
+
+void countFileBytes(benchmark::State& state) {
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFileBytes));
+}
+
+// The whole save: a temporary file beside the target, written, forced to disk
+// and renamed over the file of the iteration before.
+void BM_SaveToFile_8192(benchmark::State& state) {
+    const TBitmap& bitmap = loadedBitmap();
+    const std::string target = workFolder().file("saved.bmp");
+    for (auto _ : state)
+        bitmap.SaveToFile(target);
+    countFileBytes(state);
+}
+BENCHMARK(BM_SaveToFile_8192)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const std::string& sameSizeFile() {
+    static const std::string name = [] {
+        std::string file = workFolder().file("same-size.bin");
+        std::vector<char> bytes(kFileBytes, 1);
+        std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        return file;
+    }();
+    return name;
+}
+
+void runCp(const std::string& from, const std::string& to) {
+    const char* argv[] = {"cp", from.c_str(), to.c_str(), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, "cp", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        throw std::runtime_error("cannot run cp");
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("cp failed");
+}
+
+// The reference: the system's cp of a file of the saved file's size, over
+// the copy of the iteration before. It leaves the data in the page cache.
+void BM_Cp_8192(benchmark::State& state) {
+    const std::string target = workFolder().file("copy.bin");
+    for (auto _ : state)
+        runCp(sameSizeFile(), target);
+    countFileBytes(state);
+}
+BENCHMARK(BM_Cp_8192)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// cp followed by forcing the copy to disk, as the save does with its file.
+void BM_CpAndFsync_8192(benchmark::State& state) {
+    const std::string target = workFolder().file("copy-synced.bin");
+    for (auto _ : state) {
+        runCp(sameSizeFile(), target);
+        int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        ::fsync(fd);
+        ::close(fd);
+    }
+    countFileBytes(state);
+}
+BENCHMARK(BM_CpAndFsync_8192)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

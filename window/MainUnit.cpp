@@ -2,6 +2,7 @@
 
 #include "DirectoryListBox.h"
 #include "DriveComboBox.h"
+#include "Exceptions.h"
 #include "FileListBox.h"
 #include "FileSystem.h"
 #include "FilterComboBox.h"
@@ -11,6 +12,7 @@
 #include "MemoryStream.h"
 #include "PageControl.h"
 #include "Paths.h"
+#include "SaveName.h"
 #include "StaticText.h"
 
 #include <QCheckBox>
@@ -46,6 +48,11 @@ constexpr int BpxFilterIndex = 0;
 
 // Relative to the working directory; letter case does not matter.
 constexpr const char* PaletteFolder = "Pal";
+
+// Shown instead of the save dialog when the picture holds no image: the
+// BPX page can be on show with an empty picture when the very first image
+// passed the converter but the bitmap refused it.
+constexpr const char* NothingToSaveMessage = "Нет изображения для сохранения";
 
 QFont designedFont(int pixels, bool bold = false) {
     QFont font(WindowFontFamily);
@@ -237,8 +244,19 @@ void TForm1::N2Click(QObject*) {
     close();
 }
 
-// Saves the picture; comes with saving.
-void TForm1::Button1Click(QObject*) {}
+// The name offered comes from the image list's selection at this moment, not
+// from the picture on display. The dialog's answer is taken as it is: its
+// extension is neither tested nor changed, and an existing file is replaced
+// without a question. The bitmap writes the file whole or not at all, so a
+// failed save leaves an older file of that name as it was.
+void TForm1::Button1Click(QObject*) {
+    if (Image1->Bitmap().Empty())
+        throw Exception(NothingToSaveMessage);
+    SaveDialog1.FileName = SuggestedSaveName(FileListBox1->FileName());
+    if (!Dialogs().executeSave(SaveDialog1))
+        return;
+    Image1->Bitmap().SaveToFile(SaveDialog1.FileName);
+}
 
 namespace MainUnit {
 

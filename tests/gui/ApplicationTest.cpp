@@ -7,15 +7,14 @@
 #include "QtDialogs.h"
 #include "RecordingDialogs.h"
 #include "StartedWindow.h"
+#include "WhenModal.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <cerrno>
 #include <gtest/gtest.h>
 
@@ -136,27 +135,6 @@ TEST(ErrorBox, HasTheErrorIconOneOkButtonAndIsApplicationModal) {
     EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
     EXPECT_EQ(box->buttons().size(), 1);
     EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
-}
-
-// Calls `act` with the modal widget of type T once it is up, checking every
-// 10 ms for at most 5 s; gives up by closing whatever is modal, so that a
-// failure ends the test instead of hanging it.
-template <class T> void whenModal(std::function<void(T*)> act, bool& found) {
-    auto* poll = new QTimer(qApp);
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    QObject::connect(poll, &QTimer::timeout, [poll, started, act, &found] {
-        if (auto* widget = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            poll->deleteLater();
-            found = true;
-            act(widget);
-        } else if (started->elapsed() > 5000) {
-            poll->deleteLater();
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        }
-    });
-    poll->start(10);
 }
 
 TEST(ErrorBox, TheRealOneShowsTheCaptionAndTextUntilOkIsPressed) {
