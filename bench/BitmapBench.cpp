@@ -5,6 +5,7 @@
 //   build/bin/bitmap_bench
 //   build/bin/bitmap_bench --benchmark_filter='SaveToFile|Cp'   (files in $TMPDIR or /tmp)
 
+#include "BenchImages.h"
 #include "Bitmap.h"
 #include "Format_BPX.h"
 #include "MemoryStream.h"
@@ -35,12 +36,7 @@ TMemoryStream& convertedStream() {
     static TMemoryStream stream;
     if (stream.Size() == 0) {
         auto file = std::filesystem::temp_directory_path() / "ostrevan-bitmap-bench-8192.bpx";
-        std::vector<char> bytes(4 + kPixels);
-        bytes[0] = bytes[2] = 0x00;
-        bytes[1] = bytes[3] = 0x20;
-        for (std::size_t i = 0; i < kPixels; ++i)
-            bytes[4 + i] = static_cast<char>(i * 31 >> 3);
-        std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        writeSquareBpx(file, kSide);
         Format_BPX::Initialization();
         BPXToBMP(file.string(), stream);
         std::filesystem::remove(file);

@@ -2,6 +2,7 @@
 // beside a plain memcpy of as many bytes, in the same run.
 //   build/bin/conversion_bench
 
+#include "BenchImages.h"
 #include "Format_BPX.h"
 #include "MemoryStream.h"
 
@@ -21,12 +22,7 @@ constexpr std::size_t kPixels = std::size_t(kSide) * kSide;
 const std::string& bpxFile() {
     static const std::string path = [] {
         auto file = std::filesystem::temp_directory_path() / "ostrevan-bench-8192.bpx";
-        std::vector<char> bytes(4 + kPixels);
-        bytes[0] = bytes[2] = 0x00;
-        bytes[1] = bytes[3] = 0x20;
-        for (std::size_t i = 0; i < kPixels; ++i)
-            bytes[4 + i] = static_cast<char>(i * 31 >> 3);
-        std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        writeSquareBpx(file, kSide);
         return file.string();
     }();
     return path;

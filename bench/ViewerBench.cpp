@@ -7,6 +7,7 @@
 //    cost must follow the view, not the picture).
 //   build/bin/viewer_bench
 
+#include "BenchImages.h"
 #include "FileListBox.h"
 #include "Format_BPX.h"
 #include "Image.h"
@@ -41,7 +42,7 @@ public:
         writePalette("003W.PAL", 1);
         writePalette("other.pal", 2);
         for (int side : {1024, 8192})
-            writeImage(side);
+            writeSquareBpx(root_ / imageName(side), side);
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(root_);
         Format_BPX::Initialization();
@@ -72,16 +73,6 @@ private:
             bytes[i] = static_cast<char>(i * seed);
         std::ofstream(root_ / "Pal" / name, std::ios::binary).write(bytes.data(), 768);
     }
-    void writeImage(int side) {
-        std::vector<char> bytes(4 + std::size_t(side) * side);
-        bytes[0] = bytes[2] = static_cast<char>(side & 0xFF);
-        bytes[1] = bytes[3] = static_cast<char>(side >> 8);
-        for (std::size_t i = 4; i < bytes.size(); ++i)
-            bytes[i] = static_cast<char>(i * 31 >> 4);
-        std::ofstream(root_ / imageName(side), std::ios::binary)
-            .write(bytes.data(), std::streamsize(bytes.size()));
-    }
-
     std::filesystem::path root_, previous_;
     std::unique_ptr<TForm1> form_;
 };

@@ -8,6 +8,7 @@
 #include "Exceptions.h"
 #include "Format_BPX.h"
 #include "MemoryStream.h"
+#include "SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -43,29 +44,6 @@ Outcome loadPalette(const std::string& path, TPalette& palette) {
     }
 }
 
-std::string makeFifo(const TempDir& dir, const std::string& name) {
-    std::string path = dir.file(name);
-    EXPECT_EQ(::mkfifo(path.c_str(), 0644), 0);
-    return path;
-}
-
-std::string makeSocket(const TempDir& dir, const std::string& name) {
-    std::string path = dir.file(name);
-    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    path.copy(address.sun_path, sizeof address.sun_path - 1);
-    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::close(fd);
-    return path;
-}
-
-std::string linkTo(const TempDir& dir, const std::string& name, const std::string& target) {
-    std::string path = dir.file(name);
-    EXPECT_EQ(::symlink(target.c_str(), path.c_str()), 0);
-    return path;
-}
-
 struct ImageCase {
     const char* name;
     // Makes the file as it is when the user opens it; returns its path.
@@ -80,8 +58,8 @@ void PrintTo(const ImageCase& c, std::ostream* os) {
 const ImageCase imageCases[] = {
     {"named pipe", [](auto& d) { return makeFifo(d, "x.bpx"); }, false},
     {"socket", [](auto& d) { return makeSocket(d, "x.bpx"); }, false},
-    {"dev zero linked", [](auto& d) { return linkTo(d, "x.bpx", "/dev/zero"); }, false},
-    {"dangling link", [](auto& d) { return linkTo(d, "x.bpx", d.file("gone")); }, false},
+    {"dev zero linked", [](auto& d) { return makeLink(d, "x.bpx", "/dev/zero"); }, false},
+    {"dangling link", [](auto& d) { return makeLink(d, "x.bpx", d.file("gone")); }, false},
     {"deleted after listing",
      [](auto& d) {
          std::string p = d.write("x.bpx", makePatternBpx(4, 4));
@@ -178,7 +156,7 @@ void PrintTo(const PaletteCase& c, std::ostream* os) {
 const PaletteCase paletteCases[] = {
     {"named pipe", [](auto& d) { return makeFifo(d, "x.pal"); }, false, false},
     {"socket", [](auto& d) { return makeSocket(d, "x.pal"); }, false, false},
-    {"dev zero linked", [](auto& d) { return linkTo(d, "x.pal", "/dev/zero"); }, false, false},
+    {"dev zero linked", [](auto& d) { return makeLink(d, "x.pal", "/dev/zero"); }, false, false},
     {"vanished after listing",
      [](auto& d) {
          std::string p = d.write("x.pal", makePal(makeColours(4)));

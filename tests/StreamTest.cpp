@@ -6,6 +6,7 @@
 #include "FileStream.h"
 #include "FileSystem.h"
 #include "MemoryStream.h"
+#include "SpecialFiles.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -110,24 +111,6 @@ struct ErrorCase {
 
 void PrintTo(const ErrorCase& c, std::ostream* os) {
     *os << c.name;
-}
-
-std::string makeFifo(const TempDir& dir, const std::string& name) {
-    std::string path = dir.file(name);
-    if (::mkfifo(path.c_str(), 0644) != 0)
-        throw std::runtime_error("mkfifo");
-    return path;
-}
-
-std::string makeSocket(const TempDir& dir, const std::string& name) {
-    std::string path = dir.file(name);
-    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    path.copy(address.sun_path, sizeof address.sun_path - 1);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::close(fd);
-    return path;
 }
 
 void openForReading(const std::string& name) {
