@@ -8,7 +8,7 @@
 #include "Exceptions.h"
 #include "Format_BPX.h"
 #include "MemoryStream.h"
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 
 #include <gtest/gtest.h>
 

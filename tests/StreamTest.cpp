@@ -6,7 +6,7 @@
 #include "FileStream.h"
 #include "FileSystem.h"
 #include "MemoryStream.h"
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
