@@ -1,87 +1,217 @@
 #include "Arguments.h"
 
-#include <QCommandLineParser>
-#include <QStringList>
+#include <getopt.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+#include <optional>
 
 const char* const UsageLine =
     "Usage: bpxconv [-p PALETTE] [--bgr] [-o OUTPUT] [-j N] [--sync] FILE.bpx...";
 
 namespace {
 
-// Latin-1 maps every byte to one character and back, so names that are not
-// valid UTF-8 survive the trip through QString unchanged.
-QString fromBytes(const std::string& bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
+// What an option does to the options being built: nothing when it is right,
+// otherwise what is wrong with its value.
+using ApplyOption = std::function<std::optional<std::string>(ConvertOptions&, const char* value)>;
 
-std::string toBytes(const QString& text) {
-    return text.toLatin1().toStdString();
-}
-
-// The options, with their help texts.
-struct Switches {
-    QCommandLineOption palette{
-        {"p", "palette"}, "Read PALETTE over the default palette Pal/003W.PAL.", "PALETTE"};
-    QCommandLineOption bgr{"bgr",
-                           "PALETTE holds blue-green-red triples (default: red-green-blue)."};
-    QCommandLineOption output{{"o", "output"},
-                              "An existing folder for the outputs (default: the current folder), "
-                              "or the output file of a single input.",
-                              "OUTPUT"};
-    QCommandLineOption jobs{
-        {"j", "jobs"}, "Convert N files at once (default: the number of cores).", "N"};
-    QCommandLineOption sync{"sync", "Force each output to disk before it is put in place."};
+struct OptionRow {
+    const char* longName;
+    char shortName; // 0: long name only
+    bool takesValue;
+    const char* valueName; // in the help text
+    const char* help;
+    ApplyOption apply;
 };
 
-void describe(QCommandLineParser& parser, const Switches& switches) {
-    parser.setApplicationDescription("Converts BPX images to 8-bit BMP files, named as the "
-                                     "viewer suggests: tree.bpx -> tree.bmp.");
-    parser.addOptions(
-        {switches.palette, switches.bgr, switches.output, switches.jobs, switches.sync});
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument("FILE.bpx", "The BPX images to convert.", "FILE.bpx...");
+std::optional<std::string> parseJobs(ConvertOptions& options, const char* value) {
+    char* end = nullptr;
+    errno = 0;
+    unsigned long jobs = std::strtoul(value, &end, 10);
+    if (*value < '0' || *value > '9' || *end != '\0' || errno != 0 || jobs == 0 || jobs > 4096)
+        return std::string("-j: N must be a whole number from 1 up, not '") + value + "'";
+    options.jobs = static_cast<unsigned>(jobs);
+    return std::nullopt;
+}
+
+// The converter's own options, in the order the help lists them. --help and
+// --version are handled before any of these.
+const std::vector<OptionRow>& optionTable() {
+    static const std::vector<OptionRow> rows = {
+        {"palette", 'p', true, "PALETTE", "Read PALETTE over the default palette Pal/003W.PAL.",
+         [](ConvertOptions& o, const char* v) -> std::optional<std::string> {
+             if (*v == '\0')
+                 return "-p: the palette file name is empty";
+             o.palette = v;
+             return std::nullopt;
+         }},
+        {"bgr", 0, false, nullptr,
+         "PALETTE holds blue-green-red triples (default: red-green-blue).",
+         [](ConvertOptions& o, const char*) -> std::optional<std::string> {
+             o.paletteBlueFirst = true;
+             return std::nullopt;
+         }},
+        {"output", 'o', true, "OUTPUT",
+         "An existing folder for the outputs (default: the current folder), or the output file "
+         "of a single input.",
+         [](ConvertOptions& o, const char* v) -> std::optional<std::string> {
+             if (*v == '\0')
+                 return "-o: the output name is empty";
+             o.output = v;
+             return std::nullopt;
+         }},
+        {"jobs", 'j', true, "N", "Convert N files at once (default: the number of cores).",
+         parseJobs},
+        {"sync", 0, false, nullptr, "Force each output to disk before it is put in place.",
+         [](ConvertOptions& o, const char*) -> std::optional<std::string> {
+             o.syncToDisk = true;
+             return std::nullopt;
+         }},
+    };
+    return rows;
+}
+
+enum : int { HelpCode = 'h', VersionCode = 'v', FirstLongOnlyCode = 256 };
+
+// The code getopt_long gives back for row `index`.
+int codeOf(const OptionRow& row, std::size_t index) {
+    return row.shortName ? row.shortName : FirstLongOnlyCode + static_cast<int>(index);
+}
+
+// `help` in lines of at most 79 characters, each after `indent` blanks.
+std::string wrapped(const std::string& help, std::size_t indent) {
+    std::string text, line;
+    std::size_t start = 0;
+    while (start < help.size()) {
+        std::size_t end = std::min(help.find(' ', start), help.size());
+        std::string word = help.substr(start, end - start);
+        if (!line.empty() && indent + line.size() + 1 + word.size() > 79) {
+            text += line + "\n" + std::string(indent, ' ');
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        start = end + 1;
+    }
+    return text + line + "\n";
+}
+
+std::string helpText() {
+    std::vector<std::pair<std::string, const char*>> lines;
+    for (const OptionRow& row : optionTable()) {
+        std::string names = row.shortName ? std::string("-") + row.shortName + ", " : "    ";
+        names += std::string("--") + row.longName;
+        if (row.takesValue)
+            names += std::string(" ") + row.valueName;
+        lines.emplace_back(names, row.help);
+    }
+    lines.emplace_back("-h, --help", "Print this help and exit.");
+    lines.emplace_back("-v, --version", "Print the version and exit.");
+    std::size_t column = 0;
+    for (const auto& [names, help] : lines)
+        column = std::max(column, names.size() + 4);
+    std::string text = std::string(UsageLine) + "\n" +
+                       wrapped("Converts BPX images to 8-bit BMP files, named as the viewer "
+                               "suggests: tree.bpx -> tree.bmp.",
+                               0) +
+                       "\nOptions:\n";
+    for (const auto& [names, help] : lines)
+        text += "  " + names + std::string(column - names.size() - 2, ' ') + wrapped(help, column);
+    return text;
 }
 
 ParsedArguments usageError(const std::string& text) {
     return {ParsedArguments::Action::UsageError, {}, text};
 }
 
+// getopt_long's tables, built from the option rows.
+struct GetoptTables {
+    std::string shortOptions = ":hv"; // ':' first: a missing value is told apart
+    std::vector<option> longOptions;
+};
+
+GetoptTables getoptTables() {
+    GetoptTables tables;
+    const std::vector<OptionRow>& rows = optionTable();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const OptionRow& row = rows[i];
+        if (row.shortName) {
+            tables.shortOptions += row.shortName;
+            if (row.takesValue)
+                tables.shortOptions += ':';
+        }
+        tables.longOptions.push_back({row.longName,
+                                      row.takesValue ? required_argument : no_argument, nullptr,
+                                      codeOf(row, i)});
+    }
+    tables.longOptions.push_back({"help", no_argument, nullptr, HelpCode});
+    tables.longOptions.push_back({"version", no_argument, nullptr, VersionCode});
+    tables.longOptions.push_back({nullptr, 0, nullptr, 0});
+    return tables;
+}
+
+// What is wrong with the option getopt_long has just refused; `word` is the
+// argument it was found in.
+std::string refusedOption(const std::string& word, int code) {
+    if (code == ':')
+        return "option '" + word + "' needs a value";
+    if (word.rfind("--", 0) == 0) {
+        std::string name = word.substr(0, word.find('='));
+        if (optopt != 0 && name.size() < word.size())
+            return "option '" + name + "' takes no value";
+        return "unknown option '" + name + "'";
+    }
+    return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+}
+
 } // namespace
 
 ParsedArguments ParseArguments(const std::vector<std::string>& args) {
-    QCommandLineParser parser;
-    Switches switches;
-    describe(parser, switches);
-    QStringList list;
-    for (const std::string& arg : args)
-        list << fromBytes(arg);
-    if (!parser.parse(list))
-        return usageError(toBytes(parser.errorText()));
-    if (parser.isSet("help") || parser.isSet("help-all"))
-        return {ParsedArguments::Action::ShowHelp, {}, toBytes(parser.helpText())};
-    if (parser.isSet("version"))
-        return {ParsedArguments::Action::ShowVersion, {}, "bpxconv " BPXCONV_VERSION "\n"};
+    // getopt_long wants writable strings; it moves the pointers of the inputs
+    // after the options, keeping their order.
+    std::vector<std::string> copies(args);
+    std::vector<char*> argv;
+    for (std::string& arg : copies)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(args.size());
 
+    GetoptTables tables = getoptTables();
+    const std::vector<OptionRow>& rows = optionTable();
     ConvertOptions options;
-    for (const QString& input : parser.positionalArguments())
-        options.inputs.push_back(toBytes(input));
+    bool help = false, version = false;
+    optind = 0; // a fresh scan, also when called more than once
+    opterr = 0;
+    for (;;) {
+        int code = getopt_long(argc, argv.data(), tables.shortOptions.c_str(),
+                               tables.longOptions.data(), nullptr);
+        if (code == -1)
+            break;
+        if (code == '?' || code == ':')
+            return usageError(refusedOption(argv[static_cast<std::size_t>(optind - 1)], code));
+        if (code == HelpCode) {
+            help = true;
+            continue;
+        }
+        if (code == VersionCode) {
+            version = true;
+            continue;
+        }
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (codeOf(rows[i], i) != code)
+                continue;
+            if (std::optional<std::string> fault = rows[i].apply(options, optarg))
+                return usageError(*fault);
+        }
+    }
+    if (help)
+        return {ParsedArguments::Action::ShowHelp, {}, helpText()};
+    if (version)
+        return {ParsedArguments::Action::ShowVersion, {}, "bpxconv " BPXCONV_VERSION "\n"};
+    for (int i = optind; i < argc; ++i)
+        options.inputs.push_back(argv[static_cast<std::size_t>(i)]); // in the order given
     if (options.inputs.empty())
         return usageError("no input files");
-    options.palette = toBytes(parser.value(switches.palette));
-    if (parser.isSet(switches.palette) && options.palette.empty())
-        return usageError("-p: the palette file name is empty");
-    options.paletteBlueFirst = parser.isSet(switches.bgr);
-    options.output = toBytes(parser.value(switches.output));
-    if (parser.isSet(switches.output) && options.output.empty())
-        return usageError("-o: the output name is empty");
-    if (parser.isSet(switches.jobs)) {
-        bool number = false;
-        options.jobs = parser.value(switches.jobs).toUInt(&number);
-        if (!number || options.jobs == 0)
-            return usageError("-j: N must be a whole number from 1 up, not '" +
-                              toBytes(parser.value(switches.jobs)) + "'");
-    }
-    options.syncToDisk = parser.isSet(switches.sync);
     return {ParsedArguments::Action::Convert, std::move(options), {}};
 }

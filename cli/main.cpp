@@ -10,10 +10,10 @@
 #include "OutputPlan.h"
 #include "ProgressLine.h"
 
-#include <QCoreApplication>
-
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <unistd.h>
 
@@ -46,6 +46,17 @@ std::string loadPalettes(const ConvertOptions& options) {
         return e.Message();
     }
     return {};
+}
+
+// Text the user asked for: a failed write (a full disk, a closed pipe) is a
+// failure, not a silent success.
+int printToStandardOutput(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        printError(std::string("standard output: ") + std::strerror(errno));
+        return SomeFailed;
+    }
+    return AllConverted;
 }
 
 unsigned defaultJobs() {
@@ -84,8 +95,7 @@ int run(const std::vector<std::string>& args) {
     switch (parsed.action) {
     case ParsedArguments::Action::ShowHelp:
     case ParsedArguments::Action::ShowVersion:
-        std::fputs(parsed.text.c_str(), stdout);
-        return AllConverted;
+        return printToStandardOutput(parsed.text);
     case ParsedArguments::Action::UsageError:
         return usageError(parsed.text);
     case ParsedArguments::Action::Convert:
@@ -108,11 +118,5 @@ int main(int argc, char** argv) {
     // A file-size limit then fails the write, which is reported and cleaned
     // up, instead of killing the program with a half-written file.
     std::signal(SIGXFSZ, SIG_IGN);
-    // Only the help text needs the application object (for the program's
-    // name); its own view of the arguments is not used.
-    char name[] = "bpxconv";
-    char* qtArgv[] = {name, nullptr};
-    int qtArgc = 1;
-    QCoreApplication application(qtArgc, qtArgv);
     return run(std::vector<std::string>(argv, argv + argc));
 }

@@ -489,7 +489,47 @@ const Case kCases[] = {
      {"--colour", "a.bpx"},
      2,
      {},
-     {"bpxconv: Unknown option 'colour'.", kUsage}},
+     {"bpxconv: unknown option '--colour'", kUsage}},
+    {"unknown_short_option",
+     {{"a.bpx", 1, 1}},
+     {},
+     {},
+     {"-x", "a.bpx"},
+     2,
+     {},
+     {"bpxconv: unknown option '-x'", kUsage}},
+    {"option_without_its_value",
+     {},
+     {},
+     {},
+     {"-o"},
+     2,
+     {},
+     {"bpxconv: option '-o' needs a value", kUsage}},
+    {"value_to_a_switch",
+     {{"a.bpx", 1, 1}},
+     {},
+     {},
+     {"--sync=yes", "a.bpx"},
+     2,
+     {},
+     {"bpxconv: option '--sync' takes no value", kUsage}},
+    // GNU conventions: --opt=value, abbreviations, options after the inputs,
+    // and "--" before an input that begins with a dash.
+    {"gnu_conventions",
+     {{"-a.bpx", 2, 3}},
+     {defaultPal()},
+     {"out"},
+     {"--out=out", "--", "-a.bpx"},
+     0,
+     {{"out/-a.bmp", 2, 3, kDefault}}},
+    {"options_after_the_inputs",
+     {{"a.bpx", 3, 2}},
+     {defaultPal()},
+     {"out"},
+     {"a.bpx", "-o", "out", "-j", "1"},
+     0,
+     {{"out/a.bmp", 3, 2, kDefault}}},
     {"jobs_not_a_number",
      {{"a.bpx", 1, 1}},
      {},
@@ -504,6 +544,26 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Runs, Bpxconv, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What the user asked to see must reach them: a write error on standard
+// output is a failure with a message, not exit status 0.
+TEST(BpxconvStandardOutput, AWriteErrorIsAFailure) {
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        TempDir logs;
+        const std::string errLog = logs.file("stderr");
+        int status = runInChild([&] {
+            int full = ::open("/dev/full", O_WRONLY);
+            int err = ::open(errLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (full < 0 || err < 0 || ::dup2(full, 1) < 0 || ::dup2(err, 2) < 0)
+                return 126;
+            ::execl(BPXCONV_PATH, BPXCONV_PATH, option, static_cast<char*>(nullptr));
+            return 127;
+        });
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(readText(errLog), "bpxconv: standard output: No space left on device\n");
+    }
+}
 
 // The same batch, with valid, invalid, empty and colliding inputs, on one
 // thread and on four: the same status, messages and files, byte for byte.
