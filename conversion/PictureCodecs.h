@@ -1,0 +1,66 @@
+#pragma once
+// Pictures in the formats image editors use, both ways: a BPX image written as
+// an 8-bit indexed PNG, and a BMP or PNG picture turned back into a BPX image
+// whose indices refer to the current palette.
+
+#include "Format_BPX.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TStream;
+
+// Streams an 8-bit indexed PNG (colour type 3): IHDR, PLTE with the 256
+// colours of `palette` in index order, tRNS when `transparent` is set (that
+// index fully transparent, all others opaque), IDAT, IEND; nothing else.
+// Rows are given top row first, `width` indices each. Stream errors escape.
+class PngIndexedWriter {
+public:
+    PngIndexedWriter(TStream& out, std::uint32_t width, std::uint32_t height,
+                     const TPalette& palette, std::optional<std::uint8_t> transparent);
+    ~PngIndexedWriter();
+    PngIndexedWriter(const PngIndexedWriter&) = delete;
+    PngIndexedWriter& operator=(const PngIndexedWriter&) = delete;
+
+    void WriteRow(const std::uint8_t* indices);
+    void Finish(); // after the last row
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Writes the BPX file as an indexed PNG coloured with `palette`. False, with
+// `out` untouched, when the file is not a BPX image (its size does not match
+// its header), as BPXToBMP. EFOpenError / EReadError for the input's faults;
+// the output stream's errors escape as they are.
+bool BPXToPNG(const std::string& fileName, TStream& out, const TPalette& palette,
+              std::optional<std::uint8_t> transparent);
+
+struct ToBpxOptions {
+    const TPalette* palette = nullptr;       // nullptr: no palette at all
+    bool keepIndices = false;                // copy indices whatever the colour table says
+    bool nearest = false;                    // colours not in the palette: the nearest one
+    std::optional<std::uint8_t> transparent; // pixels of alpha 0 become this index
+};
+
+struct ToBpxResult {
+    bool converted = false;
+    std::string reason;                       // when not converted: why, without the file's name
+    bool indicesCopiedWithoutPalette = false; // an indexed picture and no palette at all
+};
+
+// Reads the BMP or PNG picture (recognised by its content) and writes the BPX
+// image into `out`: 4-byte header, then width × height indices, top row first.
+// Faults of the picture come back as `reason`; the output stream's errors
+// escape as they are. Nothing is written to `out` unless converted.
+ToBpxResult PictureToBPX(const std::string& fileName, TStream& out, const ToBpxOptions& options);
+
+// The colour table of an indexed PNG or an 8-bit BMP (recognised by content),
+// up to 256 colours in index order; for palette files taken from pictures.
+// An empty optional, with `reason` set, when the file is neither.
+std::optional<std::vector<TPaletteEntry>> ReadPictureColourTable(const std::string& fileName,
+                                                                 std::string& reason);
