@@ -149,7 +149,8 @@ TEST_F(BpxToBmpTest, LaterPaletteLoadDoesNotChangeAStreamConvertedEarlier) {
 }
 
 // Keeps the headers and counts the rest, so the largest image converts
-// without holding 4 GB.
+// without holding 4 GB; the rows are skipped, not read, so that the test
+// checks the sizes without streaming gigabytes of zeros.
 class HeaderKeepingStream : public TStream {
 public:
     std::size_t Read(void*, std::size_t) override { return 0; }
@@ -162,7 +163,14 @@ public:
         return count;
     }
     std::uint64_t Size() const override { return size_; }
+    void CopyFrom(TStream& source, std::uint64_t count) override {
+        source.SetPosition(source.Position() + count);
+        position_ += count;
+        size_ = std::max(size_, position_);
+        ++copies;
+    }
     std::array<std::uint8_t, 54> head{};
+    std::uint64_t copies = 0;
 
 private:
     std::uint64_t size_ = 0;
@@ -184,6 +192,7 @@ TEST_F(BpxToBmpTest, LargestImageConvertsWithSixtyFourBitSizes) {
     EXPECT_EQ(field(18), 65535u);
     EXPECT_EQ(field(22), 65535u);
     EXPECT_EQ(field(34), fileSize - 1078);
+    EXPECT_EQ(stream.copies, 65535u); // one copy a row
 }
 
 // Conversions running at once (the batch converter does this) must each get

@@ -9,6 +9,7 @@
 #include "PageControl.h"
 #include "StartedWindow.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QCheckBox>
 #include <QTest>
@@ -23,10 +24,6 @@ namespace {
 
 constexpr int kActions = 10000;
 constexpr int kWarmUp = 100;
-// No user clicks a hundred times in a few milliseconds: let time pass now and
-// then, as it does between real clicks.
-constexpr int kActionsPerPause = 50;
-constexpr int kPauseMs = 20;
 
 // What opening each image must do.
 enum class Kind { Picture, Rejected, NoBitmap, Gone };
@@ -57,6 +54,26 @@ std::size_t residentBytes() {
     return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
+// Each relayout of a main window starts a zero-length geometry animation that
+// is deleted when the animation clock next ticks. Between real clicks time
+// passes and it does; here the test moves the clock itself instead of
+// sleeping.
+class SteppedAnimationClock : public QAnimationDriver {
+public:
+    SteppedAnimationClock() { install(); }
+    ~SteppedAnimationClock() override { uninstall(); }
+    qint64 elapsed() const override { return elapsed_; }
+    void tick() {
+        elapsed_ += 20;
+        advance();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private:
+    qint64 elapsed_ = 0;
+};
+constexpr int kActionsPerTick = 50;
+
 // The state the window must be in, kept beside it.
 struct Expected {
     TTabSheet* page = nullptr;
@@ -78,6 +95,7 @@ TEST(Stress, TenThousandRandomActionsKeepTheRulesAndLeakNothing) {
     std::filesystem::remove(started.path("gone.bpx"));
     std::filesystem::remove(started.path("Pal/gone.pal"));
     TForm1& f = *started.form;
+    SteppedAnimationClock clock;
     Expected expected{f.Tab_None};
 
     std::mt19937 random(20261215);
@@ -126,8 +144,8 @@ TEST(Stress, TenThousandRandomActionsKeepTheRulesAndLeakNothing) {
             }
         }
         QApplication::processEvents(); // what the event loop does between two user actions
-        if (action % kActionsPerPause == kActionsPerPause - 1)
-            QTest::qWait(kPauseMs); // Qt's zero-length layout animations end on a timer
+        if (action % kActionsPerTick == kActionsPerTick - 1)
+            clock.tick();
         ASSERT_EQ(f.PageControl1->ActivePage(), expected.page) << "action " << action;
         ASSERT_EQ(f.Image1->isVisible(), expected.visible) << "action " << action;
         ASSERT_EQ(f.Image1->Bitmap().Width(), expected.width) << "action " << action;
