@@ -3,6 +3,7 @@
 // an 8-bit indexed PNG, and a BMP or PNG picture turned back into a BPX image
 // whose indices refer to the current palette.
 
+#include "Exceptions.h"
 #include "Format_BPX.h"
 
 #include <cstdint>
@@ -13,10 +14,18 @@
 
 class TStream;
 
+// A picture that cannot be written in the format asked for (a PNG picture
+// has at least one row of at least one pixel), or libpng's refusal.
+class EPictureWriteError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // Streams an 8-bit indexed PNG (colour type 3): IHDR, PLTE with the 256
 // colours of `palette` in index order, tRNS when `transparent` is set (that
 // index fully transparent, all others opaque), IDAT, IEND; nothing else.
-// Rows are given top row first, `width` indices each. Stream errors escape.
+// Rows are given top row first, `width` indices each. Stream errors escape;
+// EPictureWriteError for a width or height of 0.
 class PngIndexedWriter {
 public:
     PngIndexedWriter(TStream& out, std::uint32_t width, std::uint32_t height,
@@ -36,7 +45,8 @@ private:
 // Writes the BPX file as an indexed PNG coloured with `palette`. False, with
 // `out` untouched, when the file is not a BPX image (its size does not match
 // its header), as BPXToBMP. EFOpenError / EReadError for the input's faults;
-// the output stream's errors escape as they are.
+// the output stream's errors escape as they are; EPictureWriteError for an
+// image of width or height 0, which PNG cannot hold.
 bool BPXToPNG(const std::string& fileName, TStream& out, const TPalette& palette,
               std::optional<std::uint8_t> transparent);
 
@@ -55,12 +65,18 @@ struct ToBpxResult {
 
 // Reads the BMP or PNG picture (recognised by its content) and writes the BPX
 // image into `out`: 4-byte header, then width × height indices, top row first.
-// Faults of the picture come back as `reason`; the output stream's errors
-// escape as they are. Nothing is written to `out` unless converted.
+// Faults of the picture come back as `reason`; EFOpenError when the file
+// cannot be opened; the output stream's errors escape as they are. A fault
+// found part-way (a truncated file, a colour missing from the palette) may
+// come after some bytes were written: write into a temporary file that is
+// dropped unless `converted`. Indexed pictures whose colour table differs
+// from the palette are checked whole before the first byte is written.
 ToBpxResult PictureToBPX(const std::string& fileName, TStream& out, const ToBpxOptions& options);
 
 // The colour table of an indexed PNG or an 8-bit BMP (recognised by content),
 // up to 256 colours in index order; for palette files taken from pictures.
-// An empty optional, with `reason` set, when the file is neither.
+// An empty optional, with `reason` set, when the file is neither (any
+// picture we cannot read, or a true-colour one); EFOpenError when it cannot
+// be opened.
 std::optional<std::vector<TPaletteEntry>> ReadPictureColourTable(const std::string& fileName,
                                                                  std::string& reason);
