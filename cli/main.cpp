@@ -79,18 +79,23 @@ void warnOfNoPalette() {
 // order; the failures found without converting on standard error.
 int printPlan(const OutputPlan& plan) {
     bool allPlanned = true;
+    int writeError = 0; // the first failed write on standard output
     for (const PlannedFile& file : plan.files) {
         ConversionResult check = CheckPlanned(file);
-        if (check.converted) {
-            std::fputs(PlanLine(file).c_str(), stdout);
-            std::fflush(stdout); // in order with the messages when both go to one place
+        if (!check.converted) {
+            allPlanned = false;
+            printError(check.message);
             continue;
         }
-        allPlanned = false;
-        printError(check.message);
+        // Flushed at once, in order with the messages when both go to one place.
+        if ((std::fputs(PlanLine(file).c_str(), stdout) < 0 || std::fflush(stdout) != 0) &&
+            writeError == 0)
+            writeError = errno ? errno : EIO;
     }
-    if (printToStandardOutput("") != AllConverted)
+    if (writeError != 0) {
+        printError(std::string("standard output: ") + std::strerror(writeError));
         return SomeFailed;
+    }
     return allPlanned ? AllConverted : SomeFailed;
 }
 

@@ -3,6 +3,7 @@
 
 #include "BpxFixtures.h"
 #include "ChildProcess.h"
+#include "SandBox.h"
 
 #include <gtest/gtest.h>
 
@@ -629,16 +630,22 @@ INSTANTIATE_TEST_SUITE_P(Runs, Bpxconv, ::testing::ValuesIn(kCases),
 // What the user asked to see must reach them: a write error on standard
 // output is a failure with a message, not exit status 0.
 TEST(BpxconvStandardOutput, AWriteErrorIsAFailure) {
-    for (const char* option : {"--help", "--version"}) {
-        SCOPED_TRACE(option);
+    TempDir dir;
+    dir.write("a.bpx", makePatternBpx(2, 2));
+    for (std::vector<std::string> args :
+         std::vector<std::vector<std::string>>{{"--help"}, {"--version"}, {"--dry-run", "a.bpx"}}) {
+        SCOPED_TRACE(args.front());
+        args.insert(args.begin(), BPXCONV_PATH);
+        std::vector<char*> argv = argvOf(args);
         TempDir logs;
         const std::string errLog = logs.file("stderr");
         int status = runInChild([&] {
             int full = ::open("/dev/full", O_WRONLY);
             int err = ::open(errLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (full < 0 || err < 0 || ::dup2(full, 1) < 0 || ::dup2(err, 2) < 0)
+            if (full < 0 || err < 0 || ::dup2(full, 1) < 0 || ::dup2(err, 2) < 0 ||
+                ::chdir(dir.path().c_str()) != 0)
                 return 126;
-            ::execl(BPXCONV_PATH, BPXCONV_PATH, option, static_cast<char*>(nullptr));
+            ::execv(BPXCONV_PATH, argv.data());
             return 127;
         });
         EXPECT_EQ(status, 1);
@@ -717,5 +724,118 @@ TEST(BpxconvProgress, ShownOnATerminalForSeveralInputsOnly) {
     EXPECT_EQ(runOnTerminal(dir.path(), {"a.bpx"}), "");
     // Not a terminal: the padding_remainders case above expects an empty stderr.
 }
+
+// ---- --dry-run: the plan of a run, and nothing written ----
+
+// Every file and folder under the folder, folders with a '/' at the end.
+std::set<std::string> treeUnder(const std::filesystem::path& folder) {
+    std::set<std::string> tree;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        tree.insert(std::filesystem::relative(entry.path(), folder).string() +
+                    (entry.is_directory() ? "/" : ""));
+    return tree;
+}
+
+struct PlanCase {
+    const char* name;
+    std::vector<std::string> tree; // see fillSandBox; .bpx files are BPX images
+    std::vector<std::string> args; // after --dry-run
+    int status;
+    std::vector<std::string> plan;        // stdout, line by line
+    std::vector<std::string> errors = {}; // stderr, line by line
+};
+
+void PrintTo(const PlanCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BpxconvDryRun : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(BpxconvDryRun, PrintsThePlanAndWritesNothing) {
+    const PlanCase& c = GetParam();
+    TempDir dir;
+    fillSandBox(dir, c.tree);
+    const std::set<std::string> before = treeUnder(dir.path());
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--dry-run");
+
+    RunResult run = runBpxconv(dir.path(), args);
+
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(linesOf(run.out), c.plan);
+    EXPECT_EQ(linesOf(run.err), c.errors);
+    EXPECT_EQ(treeUnder(dir.path()), before) << "no file and no folder made";
+}
+
+const PlanCase kPlans[] = {
+    {"names_and_each_input_its_own_direction",
+     {"unit.01.bpx", "x.png", "y.BMP", "z.Bpx", ".bpx"},
+     {"unit.01.bpx", "x.png", "y.BMP", "z.Bpx", ".bpx"},
+     0,
+     {"unit.01.bpx -> unit.01.bmp", "x.png -> x.bpx", "y.BMP -> y.bpx", "z.Bpx -> z.bmp",
+      ".bpx -> .bpx.bmp"}},
+    {"format_asked_for",
+     {"a.bpx", "tree"},
+     {"-t", "png", "a.bpx", "tree"},
+     0,
+     {"a.bpx -> a.png", "tree -> tree.png"}},
+    {"output_an_existing_folder",
+     {"a.bpx", "out/"},
+     {"-o", "out", "a.bpx"},
+     0,
+     {"a.bpx -> out/a.bmp"}},
+    {"output_ending_in_a_slash_not_made",
+     {"a.bpx"},
+     {"-o", "new/", "a.bpx"},
+     0,
+     {"a.bpx -> new/a.bmp"}},
+    {"output_for_several_inputs_not_made",
+     {"a.bpx", "b.png"},
+     {"-o", "new", "a.bpx", "b.png"},
+     0,
+     {"a.bpx -> new/a.bmp", "b.png -> new/b.bpx"}},
+    {"output_a_file_name",
+     {"a.bpx"},
+     {"-t", "png", "-o", "picture.png", "a.bpx"},
+     0,
+     {"a.bpx -> picture.png"}},
+    {"recursive_bpx_files",
+     {"data/A.BPX", "data/sub/deep/b.Bpx", "data/sub/c.bmp", "data/sub/e.PNG", "data/n.txt",
+      "data/empty/"},
+     {"-r", "data", "-o", "out"},
+     0,
+     {"data/A.BPX -> out/A.bmp", "data/sub/deep/b.Bpx -> out/sub/deep/b.bmp"}},
+    {"recursive_pictures_to_bpx",
+     {"data/A.BPX", "data/sub/deep/b.Bpx", "data/sub/c.bmp", "data/sub/e.PNG", "data/n.txt"},
+     {"-r", "-t", "bpx", "data/", "-o", "out"},
+     0,
+     {"data/sub/c.bmp -> out/sub/c.bpx", "data/sub/e.PNG -> out/sub/e.bpx"}},
+    {"recursive_in_sorted_order",
+     {"d/b/z.bpx", "d/a.bpx", "d/c.bpx", "d/b/a.bpx", "d/B.bpx"},
+     {"-r", "d", "-t", "png"},
+     0,
+     {"d/B.bpx -> B.png", "d/a.bpx -> a.png", "d/b/a.bpx -> b/a.png", "d/b/z.bpx -> b/z.png",
+      "d/c.bpx -> c.png"}},
+    {"failures_found_without_converting",
+     {"a.bpx", "sub/a.bpx", "p.bpx", "p.bmp", "noext"},
+     {"a.bpx", "missing.bpx", "sub/a.bpx", "noext", "p.bpx", "p.bmp"},
+     1,
+     {"a.bpx -> a.bmp"},
+     {"bpxconv: missing.bpx: Cannot open file missing.bpx",
+      "bpxconv: sub/a.bpx: not converted: its output a.bmp is already that of a.bpx",
+      "bpxconv: noext: not converted: its name ends in none of .bpx, .bmp and .png; give the "
+      "output format with -t",
+      "bpxconv: p.bpx: not converted: its output p.bmp is one of the inputs",
+      "bpxconv: p.bmp: not converted: its output p.bpx is one of the inputs"}},
+    {"folder_without_recursive",
+     {"data/a.bpx"},
+     {"data"},
+     2,
+     {},
+     {"bpxconv: data: a folder; give -r to convert the files below it", kUsage, kUsage2}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Plans, BpxconvDryRun, ::testing::ValuesIn(kPlans),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
