@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <optional>
 #include <pty.h>
 #include <set>
 #include <sys/resource.h>
@@ -836,6 +837,270 @@ const PlanCase kPlans[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Plans, BpxconvDryRun, ::testing::ValuesIn(kPlans),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- both ways through the real binary ----
+
+// A palette with duplicate colours: indices 0-15 repeat in 16-31, and
+// several entries are black.
+Colours coloursWithDuplicates() {
+    Colours colours = makeColours(3);
+    for (int i = 16; i < 32; ++i)
+        colours[i] = colours[i - 16];
+    for (int i : {40, 41, 200})
+        colours[i] = {0, 0, 0};
+    return colours;
+}
+
+// Grey i at index i: the nearest colour of a grey is easy to tell.
+Colours greyRamp() {
+    Colours colours{};
+    for (int i = 0; i < 256; ++i)
+        colours[i] = {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)};
+    return colours;
+}
+
+void putLittleEndian(Bytes& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// A 24-bit BMP of `pixels`, top row first.
+Bytes trueColourBmp(std::uint32_t width, std::uint32_t height, const std::vector<Rgb>& pixels) {
+    const std::uint32_t stride = (width * 3 + 3) / 4 * 4;
+    Bytes out{'B', 'M'};
+    for (auto [value, bytes] : std::vector<std::pair<std::uint32_t, int>>{{54 + stride * height, 4},
+                                                                          {0, 4},
+                                                                          {54, 4},
+                                                                          {40, 4},
+                                                                          {width, 4},
+                                                                          {height, 4},
+                                                                          {1, 2},
+                                                                          {24, 2},
+                                                                          {0, 4},
+                                                                          {stride * height, 4},
+                                                                          {0, 4},
+                                                                          {0, 4},
+                                                                          {0, 4},
+                                                                          {0, 4}})
+        putLittleEndian(out, value, bytes);
+    for (std::uint32_t r = 0; r < height; ++r) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const Rgb& c = pixels[(height - 1 - r) * width + x];
+            out.insert(out.end(), {c.blue, c.green, c.red});
+        }
+        out.insert(out.end(), stride - width * 3, 0);
+    }
+    return out;
+}
+
+struct RoundTripCase {
+    const char* name;
+    std::uint16_t width, height;
+    const char* format; // of the picture in between
+};
+
+class BpxconvRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+// BPX -> picture -> BPX gives back the same bytes, duplicate colours of the
+// palette included: the second run goes back by the picture's extension.
+TEST_P(BpxconvRoundTrip, GivesBackTheSameBytes) {
+    const RoundTripCase& c = GetParam();
+    TempDir dir;
+    dir.write("Pal/003W.PAL", makePal(coloursWithDuplicates()));
+    const Bytes original = makePatternBpx(c.width, c.height);
+    dir.write("unit.01.bpx", original);
+    const std::string picture = std::string("unit.01.") + c.format;
+
+    RunResult out = runBpxconv(dir.path(), {"-t", c.format, "unit.01.bpx"});
+    ASSERT_EQ(out.status, 0) << out.err;
+    RunResult back = runBpxconv(dir.path(), {"-o", "back/", picture});
+    ASSERT_EQ(back.status, 0) << back.err;
+
+    EXPECT_EQ(readFile(dir.file("back/unit.01.bpx")), original);
+    EXPECT_EQ(out.err + back.err, "");
+}
+
+const RoundTripCase kRoundTrips[] = {
+    {"bmp_odd_width", 7, 5, "bmp"}, {"bmp_one_pixel", 1, 1, "bmp"}, {"bmp_wide", 301, 3, "bmp"},
+    {"bmp_tall", 2, 129, "bmp"},    {"png_odd_width", 7, 5, "png"}, {"png_one_pixel", 1, 1, "png"},
+    {"png_wide", 301, 3, "png"},    {"png_tall", 2, 129, "png"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, BpxconvRoundTrip, ::testing::ValuesIn(kRoundTrips),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// One run, each input by its own extension: BPX to BMP, PNG and BMP back.
+TEST(BpxconvDirections, MixedInputsEachFollowTheirOwnDefault) {
+    TempDir dir;
+    dir.write("Pal/003W.PAL", makePal(kDefault));
+    dir.write("a.bpx", makePatternBpx(5, 3));
+    const Bytes b = makePatternBpx(6, 2), c = makePatternBpx(3, 7);
+    dir.write("b0.bpx", b);
+    dir.write("c0.bpx", c);
+    ASSERT_EQ(runBpxconv(dir.path(), {"-t", "png", "-o", "b.png", "b0.bpx"}).status, 0);
+    ASSERT_EQ(runBpxconv(dir.path(), {"-o", "c.BMP", "c0.bpx"}).status, 0);
+
+    RunResult run = runBpxconv(dir.path(), {"-o", "out", "a.bpx", "b.png", "c.BMP"});
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(dir.file("out/a.bmp")),
+              expectedBmp(5, 3, patternPixels(5, 3), kDefault, 256));
+    EXPECT_EQ(readFile(dir.file("out/b.bpx")), b);
+    EXPECT_EQ(readFile(dir.file("out/c.bpx")), c);
+}
+
+// With no palette at all: one warning a run for the pictures coloured black
+// and the indexed pictures copied index for index; a true-colour picture
+// has nothing to be matched against and fails on its own.
+TEST(BpxconvNoPalette, OneWarningAndAnErrorForEachTrueColourPicture) {
+    TempDir dir;
+    const Bytes indexed = makePatternBpx(4, 3);
+    dir.write("i0.bpx", indexed);
+    ASSERT_EQ(runBpxconv(dir.path(), {"-t", "png", "-o", "i.png", "i0.bpx"}).status, 0);
+    dir.write("a.bpx", makePatternBpx(2, 2));
+    dir.write("b.bpx", makePatternBpx(3, 3));
+    const std::vector<Rgb> red(4, Rgb{255, 0, 0});
+    dir.write("t1.bmp", trueColourBmp(2, 2, red));
+    dir.write("t2.bmp", trueColourBmp(2, 2, red));
+
+    RunResult run =
+        runBpxconv(dir.path(), {"-o", "out", "a.bpx", "t1.bmp", "i.png", "b.bpx", "t2.bmp"});
+
+    EXPECT_EQ(run.status, 1);
+    std::vector<std::string> lines = linesOf(run.err);
+    ASSERT_EQ(lines.size(), 3u) << run.err;
+    EXPECT_EQ(lines[0], kNoPalette);
+    EXPECT_EQ(lines[1].rfind("bpxconv: t1.bmp: ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("bpxconv: t2.bmp: ", 0), 0u) << lines[2];
+    EXPECT_EQ(readFile(dir.file("out/i.bpx")), indexed);
+    EXPECT_EQ(readFile(dir.file("out/a.bmp")),
+              expectedBmp(2, 2, patternPixels(2, 2), blackColours(), 256));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out/t1.bpx")));
+
+    RunResult indexedOnly = runBpxconv(dir.path(), {"-o", "again", "i.png"});
+    EXPECT_EQ(indexedOnly.status, 0);
+    EXPECT_EQ(linesOf(indexedOnly.err), std::vector<std::string>{kNoPalette});
+}
+
+// The data of the first chunk of `type` in a PNG file; nothing when absent.
+std::optional<Bytes> pngChunk(const Bytes& png, const std::string& type) {
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        std::size_t length = std::size_t(png[at]) << 24 | std::size_t(png[at + 1]) << 16 |
+                             std::size_t(png[at + 2]) << 8 | png[at + 3];
+        if (at + 12 + length > png.size())
+            break;
+        if (std::string(png.begin() + std::ptrdiff_t(at + 4),
+                        png.begin() + std::ptrdiff_t(at + 8)) == type)
+            return Bytes(png.begin() + std::ptrdiff_t(at + 8),
+                         png.begin() + std::ptrdiff_t(at + 8 + length));
+        at += 12 + length;
+    }
+    return std::nullopt;
+}
+
+TEST(BpxconvOptions, TransparentMakesOneIndexOfThePngTransparent) {
+    TempDir dir;
+    dir.write("a.bpx", makePatternBpx(5, 5));
+    dir.write("Pal/003W.PAL", makePal(kDefault));
+    ASSERT_EQ(runBpxconv(dir.path(), {"-t", "png", "--transparent", "7", "a.bpx"}).status, 0);
+    ASSERT_EQ(runBpxconv(dir.path(), {"-t", "png", "-o", "plain.png", "a.bpx"}).status, 0);
+
+    std::optional<Bytes> alphas = pngChunk(readFile(dir.file("a.png")), "tRNS");
+    ASSERT_TRUE(alphas);
+    for (std::size_t i = 0; i < alphas->size(); ++i)
+        EXPECT_EQ((*alphas)[i], i == 7 ? 0 : 255) << "index " << i;
+    EXPECT_GT(alphas->size(), 7u);
+    EXPECT_FALSE(pngChunk(readFile(dir.file("plain.png")), "tRNS"));
+}
+
+// The options of the way back reach the picture reader: each row one run
+// on one picture, in a grey palette (grey i at index i).
+struct BackCase {
+    const char* name;
+    Bytes picture; // t.bmp
+    std::vector<std::string> args;
+    int status;
+    Bytes bpx; // t.bpx expected; empty: none written
+};
+
+void PrintTo(const BackCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The pixels of a 3 x 2 picture in greys, and the same with one colour off
+// the palette, one step from grey 10.
+const std::vector<Rgb> kGreys = {{0, 0, 0},       {10, 10, 10}, {255, 255, 255},
+                                 {128, 128, 128}, {7, 7, 7},    {10, 10, 10}};
+const std::vector<Rgb> kNearlyGreys = {{0, 0, 0},       {10, 10, 11}, {255, 255, 255},
+                                       {128, 128, 128}, {7, 7, 7},    {10, 10, 10}};
+const Bytes kGreyIndices = {0, 10, 255, 128, 7, 10};
+
+// An 8-bit BMP of kGreyIndices whose colour table is the grey ramp reversed:
+// index i shows grey 255 - i.
+Bytes reversedTableBmp() {
+    Colours reversed{};
+    for (int i = 0; i < 256; ++i)
+        reversed[i] = {std::uint8_t(255 - i), std::uint8_t(255 - i), std::uint8_t(255 - i)};
+    return expectedBmp(3, 2, kGreyIndices, reversed, 256);
+}
+
+Bytes invertedGreyIndices() {
+    Bytes indices = kGreyIndices;
+    for (std::uint8_t& i : indices)
+        i = static_cast<std::uint8_t>(255 - i);
+    return indices;
+}
+
+class BpxconvBack : public ::testing::TestWithParam<BackCase> {};
+
+TEST_P(BpxconvBack, PassesTheOptionsToThePictureReader) {
+    const BackCase& c = GetParam();
+    TempDir dir;
+    dir.write("Pal/003W.PAL", makePal(greyRamp()));
+    dir.write("t.bmp", c.picture);
+    std::vector<std::string> args = c.args;
+    args.push_back("t.bmp");
+
+    RunResult run = runBpxconv(dir.path(), args);
+
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.bpx.empty()) {
+        EXPECT_FALSE(std::filesystem::exists(dir.file("t.bpx")));
+        EXPECT_EQ(run.err.rfind("bpxconv: t.bmp: ", 0), 0u) << run.err;
+        EXPECT_EQ(linesOf(run.err).size(), 1u) << run.err;
+    } else {
+        EXPECT_EQ(readFile(dir.file("t.bpx")), c.bpx);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+const BackCase kBackCases[] = {
+    {"true_colour_exact", trueColourBmp(3, 2, kGreys), {}, 0, makeBpx(3, 2, kGreyIndices)},
+    {"true_colour_missing_a_colour", trueColourBmp(3, 2, kNearlyGreys), {}, 1, {}},
+    {"true_colour_nearest",
+     trueColourBmp(3, 2, kNearlyGreys),
+     {"--nearest"},
+     0,
+     makeBpx(3, 2, kGreyIndices)},
+    {"table_reordered_mapped_by_colour",
+     reversedTableBmp(),
+     {},
+     0,
+     makeBpx(3, 2, invertedGreyIndices())},
+    {"table_reordered_keep_indices",
+     reversedTableBmp(),
+     {"--keep-indices"},
+     0,
+     makeBpx(3, 2, kGreyIndices)},
+    {"asked_for_with_t",
+     trueColourBmp(3, 2, kGreys),
+     {"-t", "bpx"},
+     0,
+     makeBpx(3, 2, kGreyIndices)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Options, BpxconvBack, ::testing::ValuesIn(kBackCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
