@@ -1,6 +1,7 @@
 #include "Conversions.h"
 
 #include "DeferredOutputFile.h"
+#include "FileStream.h"
 #include "FileSystem.h"
 #include "Format_BPX.h"
 #include "PictureCodecs.h"
@@ -21,8 +22,24 @@ std::string makeOutputFolder(const std::string& output) {
     return error.message();
 }
 
+// A BPX image without pixels has no PNG form (a PNG is at least 1 x 1): said
+// as for BMP outputs. Empty when the image has pixels or is no BPX image.
+std::string noPixels(const std::string& input) {
+    TFileStream file(input, TFileStream::Mode::OpenRead);
+    std::uint8_t header[4];
+    if (file.Read(header, sizeof header) != sizeof header || file.Size() != sizeof header)
+        return {};
+    unsigned width = header[0] | header[1] << 8, height = header[2] | header[3] << 8;
+    if (width != 0 && height != 0)
+        return {};
+    return "no picture to save (width " + std::to_string(width) + ", height " +
+           std::to_string(height) + ")";
+}
+
 WriteOutput pngWriter(const std::string& input, const ConvertOptions& options) {
     return [&input, &options](DeferredOutputFile& out) -> std::string {
+        if (std::string empty = noPixels(input); !empty.empty())
+            return empty;
         if (!BPXToPNG(input, out, Palette, options.transparent))
             return kNotBpx;
         return {};

@@ -304,6 +304,16 @@ const Case kCases[] = {
      {{"ok.bmp", 2, 2, kDefault}},
      {"bpxconv: w0.bpx: no picture to save (width 0, height 5)",
       "bpxconv: h0.bpx: no picture to save (width 7, height 0)"}},
+    {"empty_images_are_not_saved_as_png",
+     {{"w0.bpx", 0, 5}, {"h0.bpx", 7, 0}, {"z.bpx", 0, 0}},
+     {defaultPal()},
+     {},
+     {"-t", "png", "w0.bpx", "h0.bpx", "z.bpx"},
+     1,
+     {},
+     {"bpxconv: w0.bpx: no picture to save (width 0, height 5)",
+      "bpxconv: h0.bpx: no picture to save (width 7, height 0)",
+      "bpxconv: z.bpx: no picture to save (width 0, height 0)"}},
     // The names.
     // The names: the last extension replaced, nothing cut.
     {"name_last_extension_replaced",
@@ -1012,6 +1022,41 @@ TEST(BpxconvOptions, TransparentMakesOneIndexOfThePngTransparent) {
         EXPECT_EQ((*alphas)[i], i == 7 ? 0 : 255) << "index " << i;
     EXPECT_GT(alphas->size(), 7u);
     EXPECT_FALSE(pngChunk(readFile(dir.file("plain.png")), "tRNS"));
+}
+
+// Runs Debian's Python with Pillow in `folder`; its exit status.
+int runPillow(const std::filesystem::path& folder, const std::string& script) {
+    return runInChild([&] {
+        if (::chdir(folder.c_str()) != 0)
+            return 126;
+        ::execl("/usr/bin/python3", "python3", "-c", script.c_str(), static_cast<char*>(nullptr));
+        return 127;
+    });
+}
+
+// Pixels of alpha 0 become the index given with --transparent, and fail
+// without it; the PNG of a BPX image with --transparent comes back the same.
+TEST(BpxconvOptions, TransparentPixelsOfAPictureBecomeTheIndexGiven) {
+    TempDir dir;
+    dir.write("Pal/003W.PAL", makePal(kDefault));
+    const Rgb c = kDefault[9];
+    ASSERT_EQ(runPillow(dir.path(), "from PIL import Image\n"
+                                    "im = Image.new('RGBA', (2, 1), (0, 0, 0, 0))\n"
+                                    "im.putpixel((1, 0), (" +
+                                        std::to_string(c.red) + ", " + std::to_string(c.green) +
+                                        ", " + std::to_string(c.blue) +
+                                        ", 255))\n"
+                                        "im.save('rgba.png')\n"),
+              0);
+
+    RunResult without = runBpxconv(dir.path(), {"rgba.png"});
+    RunResult with = runBpxconv(dir.path(), {"--transparent", "200", "-o", "t.bpx", "rgba.png"});
+
+    EXPECT_EQ(without.status, 1);
+    EXPECT_EQ(without.err.rfind("bpxconv: rgba.png: ", 0), 0u) << without.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("rgba.bpx")));
+    EXPECT_EQ(with.status, 0) << with.err;
+    EXPECT_EQ(readFile(dir.file("t.bpx")), makeBpx(2, 1, {200, 9}));
 }
 
 // The options of the way back reach the picture reader: each row one run
