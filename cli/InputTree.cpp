@@ -15,6 +15,14 @@ bool wanted(const fs::path& file, const std::vector<std::string>& extensions) {
     });
 }
 
+// ".bmp or .png"
+std::string joinedExtensions(const std::vector<std::string>& extensions) {
+    std::string text;
+    for (std::size_t i = 0; i < extensions.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == extensions.size() ? " or " : ", ") + extensions[i];
+    return text;
+}
+
 std::string below(const std::string& folder, const fs::path& relative) {
     if (!folder.empty() && folder.back() == '/')
         return folder + relative.string();
@@ -54,6 +62,10 @@ void walk(const std::string& folder, const std::vector<std::string>& extensions,
     for (const fs::path& relative : found)
         files.push_back({below(folder, relative), relative.parent_path().string(), {}});
     files.insert(files.end(), unreadable.begin(), unreadable.end());
+    // A folder that gives nothing is most likely a slip (pictures to go back
+    // to BPX without -t bpx): say so rather than succeed silently.
+    if (found.empty() && unreadable.empty())
+        files.push_back({folder, {}, "no " + joinedExtensions(extensions) + " file below it"});
 }
 
 } // namespace

@@ -25,6 +25,7 @@ struct InputList {
 // letter case ignored, in the byte order of their paths below it. Links to
 // folders inside it are not followed, so that a loop cannot make the walk
 // endless; a link given as the folder itself is. Anything other than a
-// folder is taken as a file, to be opened (or refused) when converted.
+// folder is taken as a file, to be opened (or refused) when converted. A
+// folder with no such file below it becomes a refused input of its own.
 InputList ListInputs(const std::vector<std::string>& arguments, bool recursive,
                      std::optional<OutputFormat> format);
