@@ -4,6 +4,7 @@
 #include "BpxFixtures.h"
 #include "ChildProcess.h"
 #include "SandBox.h"
+#include "Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -860,6 +861,50 @@ const PlanCase kPlans[] = {
 
 INSTANTIATE_TEST_SUITE_P(Plans, BpxconvDryRun, ::testing::ValuesIn(kPlans),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A folder below the one given that cannot be read is named, and the rest
+// of the tree is still taken.
+TEST(BpxconvRecursive, AFolderThatCannotBeReadIsNamed) {
+    TempDir dir, logs;
+    dir.write("data/ok.bpx", makePatternBpx(2, 2));
+    dir.write("data/locked/x.bpx", makePatternBpx(2, 2));
+    std::filesystem::permissions(dir.file("data/locked"), std::filesystem::perms::none);
+    openToEveryone(dir.path());
+    const std::string outLog = logs.file("stdout"), errLog = logs.file("stderr");
+    std::vector<std::string> args = {BPXCONV_PATH, "--dry-run", "-r", "data", "-o", "out"};
+    std::vector<char*> argv = argvOf(args);
+
+    int status = runInChild([&] {
+        int out = ::open(outLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = ::open(errLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || !dropRootInChild() ||
+            ::chdir(dir.path().c_str()) != 0)
+            return 126;
+        ::execv(BPXCONV_PATH, argv.data());
+        return 127;
+    });
+    std::filesystem::permissions(dir.file("data/locked"), std::filesystem::perms::owner_all);
+
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(readText(outLog), "data/ok.bpx -> out/ok.bmp\n");
+    EXPECT_EQ(readText(errLog), "bpxconv: data/locked: cannot read folder: Permission denied\n");
+}
+
+// A link to a folder inside the tree is not followed: a link to the tree
+// itself would make the walk endless.
+TEST(BpxconvRecursive, LinksToFoldersInsideAreNotFollowed) {
+    TempDir dir;
+    dir.write("data/a.bpx", makePatternBpx(2, 2));
+    dir.write("other/b.bpx", makePatternBpx(2, 2));
+    std::filesystem::create_directory_symlink("..", dir.file("data/loop"));
+    std::filesystem::create_directory_symlink("../other", dir.file("data/other"));
+    std::filesystem::create_directory_symlink("data", dir.file("given"));
+
+    RunResult run = runBpxconv(dir.path(), {"--dry-run", "-r", "given", "-o", "out"});
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "given/a.bpx -> out/a.bmp\n");
+}
 
 // ---- both ways through the real binary ----
 
