@@ -4,7 +4,11 @@
 #     and beside a Pillow script doing the same conversion;
 #   - peak resident memory for 8192 x 8192 and 16384 x 16384
 #     (and 65535 x 65535 with --huge: about 8 GB of disk);
-#   - 1,000 BPX files of 64 x 64: one run, beside one process per file.
+#   - 1,000 BPX files of 64 x 64: one run, beside one process per file;
+#   - both ways on an 8192 x 8192 picture with structure (tiles, gradients,
+#     flat areas, as game art has): BPX -> PNG beside Pillow, with the sizes of
+#     both PNG files; PNG -> BPX and BMP -> BPX beside Pillow;
+#   - peak resident memory of every direction at 8192 x 8192 and 16384 x 16384.
 #
 # Needs: apt-get install hyperfine python3-pil   (and a built build/bin/bpxconv)
 # Usage: bench/bpxconv_bench.sh [--huge]     (work files go to $TMPDIR or /tmp)
@@ -65,25 +69,101 @@ hyperfine --warmup 3 --runs 10 -N --export-markdown one.md \
     "cp same-size.bin copy.bin" \
     "$python pillow_convert.py big.bpx pillow.bmp"
 
+# A picture with structure, written row by row: 64 x 64 tiles, most of them
+# gradients over 32 colours from a base colour, every third one flat.
+make_tiles() { # width height file
+    "$python" - "$@" <<'EOF'
+import struct, sys
+w, h, name = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+def row(y):
+    ty, fy = y // 64, (y % 64) // 16
+    out = bytearray(w)
+    for x in range(w):
+        tx = x // 64
+        base = ((tx * 5 + ty * 3) % 8) * 32
+        out[x] = base if (tx + ty) % 3 == 0 else base + ((x % 64) // 4 + fy * 4) % 32
+    return bytes(out)
+rows = {}
+with open(name, 'wb') as f:
+    f.write(struct.pack('<HH', w, h))
+    for y in range(h):
+        key = (y % 64 // 16, y // 64 % 24)  # all a row depends on
+        if key not in rows:
+            rows[key] = row(y)
+        f.write(rows[key])
+EOF
+}
+
+cat > pillow_to_png.py <<'EOF'
+# BPX in, indexed PNG in the palette out, with Pillow.
+import struct, sys
+from PIL import Image
+data = open(sys.argv[1], 'rb').read()
+width, height = struct.unpack_from('<HH', data)
+image = Image.frombytes('P', (width, height), data[4:])
+image.putpalette(open('Pal/003W.PAL', 'rb').read(768))
+image.save(sys.argv[2], 'PNG')
+EOF
+cat > pillow_to_bpx.py <<'EOF'
+# An indexed BMP or PNG in, BPX out (its indices as they are), with Pillow.
+import struct, sys
+from PIL import Image
+image = Image.open(sys.argv[1])
+with open(sys.argv[2], 'wb') as f:
+    f.write(struct.pack('<HH', *image.size))
+    f.write(image.tobytes())
+EOF
+
+make_tiles 8192 8192 tiles.bpx
+"$bpxconv" -t png -o tiles.png tiles.bpx
+"$bpxconv" -t bmp -o tiles.bmp tiles.bpx
+
+echo "## Both ways, 8192 x 8192 with structure"
+hyperfine --warmup 1 --runs 5 -N --export-markdown both.md \
+    "$bpxconv -t png -o ours.png tiles.bpx" \
+    "$python pillow_to_png.py tiles.bpx pillow.png" \
+    "$bpxconv -o back-png.bpx tiles.png" \
+    "$python pillow_to_bpx.py tiles.png pillow-png.bpx" \
+    "$bpxconv -o back-bmp.bpx tiles.bmp" \
+    "$python pillow_to_bpx.py tiles.bmp pillow-bmp.bpx"
+# Both ways must give back the picture, whoever reads it.
+cmp tiles.bpx back-png.bpx && cmp tiles.bpx back-bmp.bpx
+cmp tiles.bpx pillow-png.bpx && cmp tiles.bpx pillow-bmp.bpx
+{
+    echo "| PNG of 8192 x 8192 with structure | Bytes |"
+    echo "|:---|---:|"
+    echo "| bpxconv | $(stat -c %s ours.png) |"
+    echo "| Pillow | $(stat -c %s pillow.png) |"
+    echo "| (the BPX image) | $(stat -c %s tiles.bpx) |"
+} > sizes.md
+
 echo "## 1,000 images of 64 x 64"
 hyperfine --warmup 1 --runs 5 --export-markdown many.md \
     "$bpxconv -o out-one small/*.bpx" \
     "for f in small/*.bpx; do $bpxconv -o out-loop \"\$f\"; done"
 
-peak_rss() { # width height
-    make_bpx "$1" "$2" rss.bpx
-    /usr/bin/time -f %M "$bpxconv" -o rss.bmp rss.bpx 2>&1 >/dev/null | tail -1
-    rm -f rss.bpx rss.bmp
+kb() { # command...: its peak resident memory
+    /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1
+}
+rss_row() { # side
+    make_tiles "$1" "$1" rss.bpx
+    local to_bmp to_png from_png from_bmp
+    to_bmp=$(kb "$bpxconv" -o rss.bmp rss.bpx)
+    to_png=$(kb "$bpxconv" -t png -o rss.png rss.bpx)
+    from_png=$(kb "$bpxconv" -o rss-png.bpx rss.png)
+    from_bmp=$(kb "$bpxconv" -o rss-bmp.bpx rss.bmp)
+    echo "| $1 x $1 | $to_bmp KB | $to_png KB | $from_png KB | $from_bmp KB |"
+    rm -f rss.bpx rss.bmp rss.png rss-png.bpx rss-bmp.bpx
 }
 {
-    echo "| Image | Peak resident memory |"
-    echo "|:---|---:|"
-    echo "| 8192 x 8192 | $(peak_rss 8192 8192) KB |"
-    echo "| 16384 x 16384 | $(peak_rss 16384 16384) KB |"
+    echo "| Image | BPX -> BMP | BPX -> PNG | PNG -> BPX | BMP -> BPX |"
+    echo "|:---|---:|---:|---:|---:|"
+    rss_row 8192
+    rss_row 16384
     if [ "${1:-}" = "--huge" ]; then
         # A sparse file reads as zeros: the header says 65535 x 65535.
         printf '\xff\xff\xff\xff' > huge.bpx && truncate -s $((4 + 65535 * 65535)) huge.bpx
-        echo "| 65535 x 65535 | $(/usr/bin/time -f %M "$bpxconv" -o huge.bmp huge.bpx 2>&1 | tail -1) KB |"
+        echo "| 65535 x 65535 | $(kb "$bpxconv" -o huge.bmp huge.bpx) KB | | | |"
         rm -f huge.bpx huge.bmp
     fi
 } > rss.md
@@ -94,4 +174,9 @@ cat one.md
 echo
 cat many.md
 echo
+cat both.md
+echo
+cat sizes.md
+echo
+echo "Peak resident memory"
 cat rss.md

@@ -9,7 +9,8 @@
 #include <optional>
 
 const char* const UsageLine =
-    "Usage: bpxconv [-p PALETTE] [--bgr] [-o OUTPUT] [-j N] [--sync] FILE.bpx...";
+    "Usage: bpxconv [-t bmp|png|bpx] [-p PALETTE] [--bgr] [-o OUTPUT] [-r] [-j N] [--sync]\n"
+    "               [--transparent INDEX] [--nearest] [--keep-indices] [--dry-run] FILE...";
 
 namespace {
 
@@ -36,10 +37,40 @@ std::optional<std::string> parseJobs(ConvertOptions& options, const char* value)
     return std::nullopt;
 }
 
+std::optional<std::string> parseFormat(ConvertOptions& options, const char* value) {
+    options.to = ParseOutputFormat(value);
+    if (!options.to)
+        return std::string("-t: the output format is bmp, png or bpx, not '") + value + "'";
+    return std::nullopt;
+}
+
+std::optional<std::string> parseTransparent(ConvertOptions& options, const char* value) {
+    char* end = nullptr;
+    errno = 0;
+    unsigned long index = std::strtoul(value, &end, 10);
+    if (*value < '0' || *value > '9' || *end != '\0' || errno != 0 || index > 255)
+        return std::string("--transparent: INDEX must be a whole number from 0 to 255, not '") +
+               value + "'";
+    options.transparent = static_cast<std::uint8_t>(index);
+    return std::nullopt;
+}
+
+// A switch that sets one flag of the options.
+ApplyOption setFlag(bool ConvertOptions::*flag) {
+    return [flag](ConvertOptions& o, const char*) -> std::optional<std::string> {
+        o.*flag = true;
+        return std::nullopt;
+    };
+}
+
 // The converter's own options, in the order the help lists them. --help and
 // --version are handled before any of these.
 const std::vector<OptionRow>& optionTable() {
     static const std::vector<OptionRow> rows = {
+        {"to", 't', true, "FORMAT",
+         "Convert into FORMAT: bmp or png (from BPX images) or bpx (from BMP or PNG pictures). "
+         "Default: .bpx files become BMP, .bmp and .png files become BPX.",
+         parseFormat},
         {"palette", 'p', true, "PALETTE", "Read PALETTE over the default palette Pal/003W.PAL.",
          [](ConvertOptions& o, const char* v) -> std::optional<std::string> {
              if (*v == '\0')
@@ -54,21 +85,36 @@ const std::vector<OptionRow>& optionTable() {
              return std::nullopt;
          }},
         {"output", 'o', true, "OUTPUT",
-         "An existing folder for the outputs (default: the current folder), or the output file "
-         "of a single input.",
+         "The folder of the outputs (default: the current folder), made when missing; a folder "
+         "when it exists as one, ends in '/', or there are several inputs. Otherwise the output "
+         "file of the single input.",
          [](ConvertOptions& o, const char* v) -> std::optional<std::string> {
              if (*v == '\0')
                  return "-o: the output name is empty";
              o.output = v;
              return std::nullopt;
          }},
+        {"recursive", 'r', false, nullptr,
+         "Convert every .bpx file (with -t bpx: every .bmp and .png) below each folder given, "
+         "mirroring the folders under OUTPUT.",
+         setFlag(&ConvertOptions::recursive)},
         {"jobs", 'j', true, "N", "Convert N files at once (default: the number of cores).",
          parseJobs},
         {"sync", 0, false, nullptr, "Force each output to disk before it is put in place.",
-         [](ConvertOptions& o, const char*) -> std::optional<std::string> {
-             o.syncToDisk = true;
-             return std::nullopt;
-         }},
+         setFlag(&ConvertOptions::syncToDisk)},
+        {"transparent", 0, true, "INDEX",
+         "PNG outputs: index INDEX (0-255) is fully transparent. BPX outputs: pixels of alpha 0 "
+         "become INDEX.",
+         parseTransparent},
+        {"nearest", 0, false, nullptr,
+         "BPX outputs: a colour not in the palette becomes the nearest one (otherwise an error).",
+         setFlag(&ConvertOptions::nearest)},
+        {"keep-indices", 0, false, nullptr,
+         "BPX outputs: copy the indices of an indexed picture whatever its colour table says.",
+         setFlag(&ConvertOptions::keepIndices)},
+        {"dry-run", 0, false, nullptr,
+         "Print INPUT -> OUTPUT for each conversion and write nothing.",
+         setFlag(&ConvertOptions::dryRun)},
     };
     return rows;
 }
@@ -112,8 +158,10 @@ std::string helpText() {
     for (const auto& [names, help] : lines)
         column = std::max(column, names.size() + 4);
     std::string text = std::string(UsageLine) + "\n" +
-                       wrapped("Converts BPX images to 8-bit BMP files, named as the viewer "
-                               "suggests: tree.bpx -> tree.bmp.",
+                       wrapped("Converts BPX images to 8-bit BMP or indexed PNG files in the "
+                               "palette, and BMP or PNG pictures back to BPX images. Each output "
+                               "is named after its input with the last extension replaced: "
+                               "unit.01.bpx -> unit.01.bmp, tree.png -> tree.bpx.",
                                0) +
                        "\nOptions:\n";
     for (const auto& [names, help] : lines)

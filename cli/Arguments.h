@@ -1,18 +1,29 @@
 #pragma once
 // The command line of bpxconv:
-//   bpxconv [-p PALETTE] [--bgr] [-o OUTPUT] [-j N] [--sync] FILE.bpx...
+//   bpxconv [-t bmp|png|bpx] [-p PALETTE] [--bgr] [-o OUTPUT] [-r] [-j N] [--sync]
+//           [--transparent INDEX] [--nearest] [--keep-indices] [--dry-run] FILE...
 //   bpxconv --help | --version
 
+#include "Direction.h"
+
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 struct ConvertOptions {
     std::vector<std::string> inputs;
-    std::string palette;           // read over the default palette; empty: none
-    bool paletteBlueFirst = false; // --bgr: PALETTE's triples are blue, green, red
-    std::string output;            // a folder, or one output file; empty: the current folder
-    unsigned jobs = 0;             // files converted at once; 0: one per core
-    bool syncToDisk = false;       // --sync: each output forced to disk before its rename
+    std::string palette;            // read over the default palette; empty: none
+    bool paletteBlueFirst = false;  // --bgr: PALETTE's triples are blue, green, red
+    std::string output;             // a folder, or one output file; empty: the current folder
+    unsigned jobs = 0;              // files converted at once; 0: one per core
+    bool syncToDisk = false;        // --sync: each output forced to disk before its rename
+    std::optional<OutputFormat> to; // -t; none: each input by its extension
+    bool recursive = false;         // -r: folders given stand for the files below them
+    std::optional<std::uint8_t> transparent; // --transparent INDEX
+    bool nearest = false;                    // --nearest: colours not in the palette, the nearest
+    bool keepIndices = false;                // --keep-indices: whatever the colour table says
+    bool dryRun = false;                     // --dry-run: print what would be done, do nothing
 };
 
 struct ParsedArguments {

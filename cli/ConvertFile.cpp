@@ -45,9 +45,15 @@ std::string convertInto(const std::string& input, DeferredOutputFile& out) {
 } // namespace
 
 ConversionResult ConvertFile(const std::string& input, const std::string& output, bool syncToDisk) {
+    return ConvertFile(input, output, syncToDisk,
+                       [&input](DeferredOutputFile& out) { return convertInto(input, out); });
+}
+
+ConversionResult ConvertFile(const std::string& input, const std::string& output, bool syncToDisk,
+                             const WriteOutput& write) {
     try {
         DeferredOutputFile out(output);
-        std::string nothingToSave = convertInto(input, out);
+        std::string nothingToSave = write(out);
         if (!nothingToSave.empty())
             return Failed(input, nothingToSave);
         std::uint64_t size = out.Size();

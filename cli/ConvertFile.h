@@ -1,20 +1,33 @@
 #pragma once
-// One input to one output: the BMP file the viewer saves for the image, i.e.
-// the converter's image with its colour count set to 256.
+// One input to one output, written atomically. The BPX-to-BMP conversion
+// gives the BMP file the viewer saves for the image, i.e. the converter's
+// image with its colour count set to 256.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+
+class DeferredOutputFile;
 
 struct ConversionResult {
     bool converted = false;
     std::string message;            // "<file>: <what went wrong>" when not converted
     std::uint64_t bytesWritten = 0; // the output's size when converted
+    bool withoutPalette = false;    // converted with no palette at all (see Conversions.h)
 };
 
 // Never throws for a fault of the input or the output: the message names the
 // file at fault and gives the reason. The output appears whole or not at
 // all; an older file of its name is replaced only by a complete one.
 ConversionResult ConvertFile(const std::string& input, const std::string& output, bool syncToDisk);
+
+// Writes the output of an input into `out`; returns an empty string, or why
+// there is nothing to save. May throw the stream errors ConvertFile reports.
+using WriteOutput = std::function<std::string(DeferredOutputFile& out)>;
+
+// As above, with the output written by `write`.
+ConversionResult ConvertFile(const std::string& input, const std::string& output, bool syncToDisk,
+                             const WriteOutput& write);
 
 inline ConversionResult Failed(const std::string& file, const std::string& reason) {
     return {false, file + ": " + reason, 0};

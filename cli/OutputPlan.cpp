@@ -1,7 +1,7 @@
 #include "OutputPlan.h"
 
 #include "FileSystem.h"
-#include "SaveName.h"
+#include "OutputNaming.h"
 
 #include <filesystem>
 #include <map>
@@ -50,8 +50,7 @@ private:
     std::set<std::pair<dev_t, ino_t>> inodes_;
 };
 
-std::string outputInFolder(const std::string& folder, const std::string& input) {
-    std::string name = WithDefaultExtension(SuggestedSaveName(input));
+std::string joined(const std::string& folder, const std::string& name) {
     if (folder.empty())
         return name;
     return folder.back() == '/' ? folder + name : folder + "/" + name;
@@ -64,6 +63,8 @@ void refuseClashes(std::vector<PlannedFile>& files) {
     std::map<std::string, std::size_t> claimed;
     for (std::size_t i = 0; i < files.size(); ++i) {
         PlannedFile& file = files[i];
+        if (!file.refusal.empty())
+            continue;
         FileIdentity output = identify(file.output);
         if (inputs.holds(output)) {
             file.refusal = "not converted: its output " + file.output + " is one of the inputs";
@@ -78,15 +79,29 @@ void refuseClashes(std::vector<PlannedFile>& files) {
 
 } // namespace
 
-OutputPlan PlanOutputs(const std::vector<std::string>& inputs, const std::string& output) {
+OutputPlan PlanOutputs(const InputList& inputs, std::optional<OutputFormat> format,
+                       const std::string& output) {
     OutputPlan plan;
-    bool toFolder = output.empty() || DirectoryExists(output);
-    if (!toFolder && inputs.size() != 1) {
-        plan.usageError = output + ": not an existing folder, so it can take only one input";
+    bool toFolder = output.empty() || DirectoryExists(output) || output.back() == '/' ||
+                    inputs.files.size() > 1 || inputs.anyFolder;
+    if (toFolder && !output.empty() && !DirectoryExists(output) && FileExists(output)) {
+        plan.usageError = output + ": not a folder, so it can take only one input";
         return plan;
     }
-    for (const std::string& input : inputs)
-        plan.files.push_back({input, toFolder ? outputInFolder(output, input) : output, {}});
+    for (const InputFile& input : inputs.files) {
+        PlannedFile file{input.path, {}, OutputFormat::Bmp, input.refusal, toFolder};
+        std::optional<OutputFormat> as = format ? format : DefaultFormatFor(input.path);
+        if (as) {
+            file.format = *as;
+            file.output =
+                toFolder ? joined(joined(output, input.subfolder), OutputFileName(input.path, *as))
+                         : output;
+        } else if (file.refusal.empty()) {
+            file.refusal = "not converted: its name ends in none of .bpx, .bmp and .png; give "
+                           "the output format with -t";
+        }
+        plan.files.push_back(std::move(file));
+    }
     refuseClashes(plan.files);
     return plan;
 }

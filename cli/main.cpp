@@ -1,12 +1,15 @@
-// bpxconv: converts BPX images into the BMP files the viewer saves, many at
+// bpxconv: converts BPX images into the BMP files the viewer saves or into
+// indexed PNG files, and BMP or PNG pictures back into BPX images, many at
 // once. See bpxconv.1.
 
 #include "Arguments.h"
 #include "BatchRunner.h"
-#include "ConvertFile.h"
+#include "Conversions.h"
+#include "DryRun.h"
 #include "Exceptions.h"
 #include "FileSystem.h"
 #include "Format_BPX.h"
+#include "InputTree.h"
 #include "OutputPlan.h"
 #include "ProgressLine.h"
 
@@ -32,12 +35,14 @@ int usageError(const std::string& message) {
 }
 
 // The default palette, then PALETTE over it as the viewer's palette list
-// reads it. Empty, or what is wrong.
-std::string loadPalettes(const ConvertOptions& options) {
+// reads it. Empty, or what is wrong. `havePalette`: either was read.
+std::string loadPalettes(const ConvertOptions& options, bool& havePalette) {
+    havePalette = false;
     try {
-        Format_BPX::Initialization();
+        havePalette = Format_BPX::Initialization();
         if (options.palette.empty())
             return {};
+        havePalette = true;
         if (DirectoryExists(options.palette))
             return options.palette + ": a folder, not a palette file";
         if (!LoadPalette(options.palette, !options.paletteBlueFirst, Palette))
@@ -64,18 +69,51 @@ unsigned defaultJobs() {
     return cores > 0 ? cores : 1;
 }
 
-int convertAll(const OutputPlan& plan, const ConvertOptions& options) {
+// Said once a run, at the first file it concerns.
+void warnOfNoPalette() {
+    printError(std::string("warning: no palette (neither ") + Format_BPX::DefaultPaletteName +
+               " nor -p): the colours come from an all-black palette");
+}
+
+// --dry-run: each conversion as INPUT -> OUTPUT on standard output, in input
+// order; the failures found without converting on standard error.
+int printPlan(const OutputPlan& plan) {
+    bool allPlanned = true;
+    int writeError = 0; // the first failed write on standard output
+    for (const PlannedFile& file : plan.files) {
+        ConversionResult check = CheckPlanned(file);
+        if (!check.converted) {
+            allPlanned = false;
+            printError(check.message);
+            continue;
+        }
+        // Flushed at once, in order with the messages when both go to one place.
+        if ((std::fputs(PlanLine(file).c_str(), stdout) < 0 || std::fflush(stdout) != 0) &&
+            writeError == 0)
+            writeError = errno ? errno : EIO;
+    }
+    if (writeError != 0) {
+        printError(std::string("standard output: ") + std::strerror(writeError));
+        return SomeFailed;
+    }
+    return allPlanned ? AllConverted : SomeFailed;
+}
+
+int convertAll(const OutputPlan& plan, const ConvertOptions& options, bool havePalette) {
     const std::vector<PlannedFile>& files = plan.files;
     ProgressLine progress(files.size(), files.size() > 1 && ::isatty(STDERR_FILENO));
     bool allConverted = true;
     BatchCallbacks callbacks;
+    bool warned = false;
     callbacks.convert = [&](std::size_t i) {
-        const PlannedFile& file = files[i];
-        if (!file.refusal.empty())
-            return Failed(file.input, file.refusal);
-        return ConvertFile(file.input, file.output, options.syncToDisk);
+        return ConvertPlanned(files[i], options, havePalette);
     };
     callbacks.report = [&](std::size_t, const ConversionResult& result) {
+        if (result.withoutPalette && !warned) {
+            warned = true;
+            progress.Clear();
+            warnOfNoPalette();
+        }
         if (result.converted)
             return;
         allConverted = false;
@@ -102,12 +140,18 @@ int run(const std::vector<std::string>& args) {
         break;
     }
     const ConvertOptions& options = parsed.options;
-    if (std::string fault = loadPalettes(options); !fault.empty())
+    bool havePalette = false;
+    if (std::string fault = loadPalettes(options, havePalette); !fault.empty())
         return usageError(fault);
-    OutputPlan plan = PlanOutputs(options.inputs, options.output);
+    InputList inputs = ListInputs(options.inputs, options.recursive, options.to);
+    if (!inputs.usageError.empty())
+        return usageError(inputs.usageError);
+    OutputPlan plan = PlanOutputs(inputs, options.to, options.output);
     if (!plan.usageError.empty())
         return usageError(plan.usageError);
-    int status = convertAll(plan, options);
+    if (options.dryRun)
+        return printPlan(plan);
+    int status = convertAll(plan, options, havePalette);
     Format_BPX::Finalization();
     return status;
 }

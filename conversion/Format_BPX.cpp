@@ -105,10 +105,11 @@ void fillHeaderTemplate() {
 
 } // namespace
 
-void Initialization() {
+bool Initialization() {
     Palette = TPalette{};
+    bool found = false;
     try {
-        LoadPalette(FindPathIgnoringCase("", DefaultPaletteName), true, Palette);
+        found = LoadPalette(FindPathIgnoringCase("", DefaultPaletteName), true, Palette);
     } catch (...) {
         // The caller may report the error and go on: conversions still need
         // a complete header template.
@@ -116,6 +117,7 @@ void Initialization() {
         throw;
     }
     fillHeaderTemplate();
+    return found;
 }
 
 void Finalization() {}

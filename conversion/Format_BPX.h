@@ -62,8 +62,8 @@ inline constexpr const char* DefaultPaletteName = "Pal/003W.PAL";
 // Start-up: the palette all black, then the default palette read over it
 // (red, green, blue), then the header template's fixed fields. The open error
 // of a default palette that exists but cannot be opened escapes; the palette
-// is all black then.
-void Initialization();
+// is all black then. True when the default palette was found and read.
+bool Initialization();
 void Finalization();
 
 } // namespace Format_BPX

@@ -3,10 +3,13 @@
 
 #include "BpxFixtures.h"
 #include "ChildProcess.h"
+#include "SandBox.h"
+#include "Unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <optional>
 #include <pty.h>
 #include <set>
 #include <sys/resource.h>
@@ -81,7 +84,11 @@ std::vector<std::string> linesOf(const std::string& text) {
 const Colours kDefault = makeColours(1); // Pal/003W.PAL
 const Colours kChosen = makeColours(2);  // the palette given with -p
 const std::string kUsage =
-    "Usage: bpxconv [-p PALETTE] [--bgr] [-o OUTPUT] [-j N] [--sync] FILE.bpx...";
+    "Usage: bpxconv [-t bmp|png|bpx] [-p PALETTE] [--bgr] [-o OUTPUT] [-r] [-j N] [--sync]";
+const std::string kUsage2 =
+    "               [--transparent INDEX] [--nearest] [--keep-indices] [--dry-run] FILE...";
+const std::string kNoPalette = "bpxconv: warning: no palette (neither Pal/003W.PAL nor -p): the "
+                               "colours come from an all-black palette";
 
 struct Image { // a pattern BPX file
     std::string file;
@@ -202,12 +209,13 @@ const Case kCases[] = {
       {"w1.bmp", 1, 1, kDefault}}},
     // The palettes.
     {"default_palette_absent",
-     {{"a.bpx", 5, 2}},
+     {{"a.bpx", 5, 2}, {"b.bpx", 2, 5}},
      {},
      {},
-     {"a.bpx"},
+     {"a.bpx", "b.bpx"},
      0,
-     {{"a.bmp", 5, 2, blackColours()}}},
+     {{"a.bmp", 5, 2, blackColours()}, {"b.bmp", 2, 5, blackColours()}},
+     {kNoPalette}}, // once a run
     {"default_palette_lower_case",
      {{"a.bpx", 5, 2}},
      {defaultPal("pal/003w.pal")},
@@ -264,7 +272,7 @@ const Case kCases[] = {
      {"-p", "none.pal", "a.bpx"},
      2,
      {},
-     {"bpxconv: none.pal: no such palette file", kUsage}},
+     {"bpxconv: none.pal: no such palette file", kUsage, kUsage2}},
     {"palette_folder",
      {{"a.bpx", 5, 2}},
      {defaultPal()},
@@ -272,7 +280,7 @@ const Case kCases[] = {
      {"-p", "Pal", "a.bpx"},
      2,
      {},
-     {"bpxconv: Pal: a folder, not a palette file", kUsage}},
+     {"bpxconv: Pal: a folder, not a palette file", kUsage, kUsage2}},
     // Inputs that cannot be converted, among ones that can.
     {"invalid_inputs_among_valid_ones",
      {{"good1.bpx", 3, 2}, {"good2.bpx", 6, 1}},
@@ -280,13 +288,12 @@ const Case kCases[] = {
       {"long.bpx", makeBpx(3, 2, Bytes(7, 1))},
       {"short.bpx", makeBpx(3, 2, Bytes(5, 1))},
       {"tiny.bpx", {1, 0, 1}}},
-     {"folder.bpx"},
-     {"good1.bpx", "long.bpx", "missing.bpx", "folder.bpx", "short.bpx", "tiny.bpx", "good2.bpx"},
+     {},
+     {"good1.bpx", "long.bpx", "missing.bpx", "short.bpx", "tiny.bpx", "good2.bpx"},
      1,
      {{"good1.bmp", 3, 2, kDefault}, {"good2.bmp", 6, 1, kDefault}},
      {"bpxconv: long.bpx: not a BPX image (its size does not match its header)",
       "bpxconv: missing.bpx: Cannot open file missing.bpx",
-      "bpxconv: folder.bpx: Cannot open file folder.bpx",
       "bpxconv: short.bpx: not a BPX image (its size does not match its header)",
       "bpxconv: tiny.bpx: not a BPX image (its size does not match its header)"}},
     {"empty_images_are_not_saved",
@@ -298,84 +305,119 @@ const Case kCases[] = {
      {{"ok.bmp", 2, 2, kDefault}},
      {"bpxconv: w0.bpx: no picture to save (width 0, height 5)",
       "bpxconv: h0.bpx: no picture to save (width 7, height 0)"}},
+    {"empty_images_are_not_saved_as_png",
+     {{"w0.bpx", 0, 5}, {"h0.bpx", 7, 0}, {"z.bpx", 0, 0}},
+     {defaultPal()},
+     {},
+     {"-t", "png", "w0.bpx", "h0.bpx", "z.bpx"},
+     1,
+     {},
+     {"bpxconv: w0.bpx: no picture to save (width 0, height 5)",
+      "bpxconv: h0.bpx: no picture to save (width 7, height 0)",
+      "bpxconv: z.bpx: no picture to save (width 0, height 0)"}},
     // The names.
-    {"name_cut_at_first_dot",
-     {{"a.b.c.bpx", 2, 2}},
+    // The names: the last extension replaced, nothing cut.
+    {"name_last_extension_replaced",
+     {{"unit.01.bpx", 2, 2}, {"unit.02.bpx", 3, 2}},
+     {defaultPal()},
      {},
-     {},
-     {"a.b.c.bpx"},
+     {"unit.01.bpx", "unit.02.bpx"},
      0,
-     {{"a.bmp", 2, 2, blackColours()}}},
+     {{"unit.01.bmp", 2, 2, kDefault}, {"unit.02.bmp", 3, 2, kDefault}}},
     {"name_without_dot",
      {{"noext", 2, 2}},
+     {defaultPal()},
      {},
-     {},
-     {"noext"},
+     {"-t", "bmp", "noext"},
      0,
-     {{"bmp.bmp", 2, 2, blackColours()}}},
+     {{"noext.bmp", 2, 2, kDefault}}},
+    {"name_without_dot_needs_a_format",
+     {{"noext", 2, 2}, {"a.bpx", 2, 2}},
+     {defaultPal()},
+     {},
+     {"noext", "a.bpx"},
+     1,
+     {{"a.bmp", 2, 2, kDefault}},
+     {"bpxconv: noext: not converted: its name ends in none of .bpx, .bmp and .png; give the "
+      "output format with -t"}},
     {"name_only_an_extension",
      {{".bpx", 2, 2}},
-     {},
+     {defaultPal()},
      {},
      {".bpx"},
      0,
-     {{".bmp", 2, 2, blackColours()}}},
+     {{".bpx.bmp", 2, 2, kDefault}}},
+    {"name_ending_in_a_dot",
+     {{"tree.", 2, 2}},
+     {defaultPal()},
+     {},
+     {"-t", "bmp", "tree."},
+     0,
+     {{"tree.bmp", 2, 2, kDefault}}},
     {"name_from_a_subfolder",
      {{"maps/tree.BPX", 2, 2}},
      {},
      {},
      {"maps/tree.BPX"},
      0,
-     {{"tree.bmp", 2, 2, blackColours()}}},
+     {{"tree.bmp", 2, 2, blackColours()}},
+     {kNoPalette}},
     {"name_dot_at_100",
      {{repeat("n", 99) + ".x.bpx", 2, 2}},
      {},
      {},
      {repeat("n", 99) + ".x.bpx"},
      0,
-     {{repeat("n", 99) + ".bmp", 2, 2, blackColours()}}},
+     {{repeat("n", 99) + ".x.bmp", 2, 2, blackColours()}},
+     {kNoPalette}},
     {"name_of_127_chars",
      {{k127 + ".bpx", 2, 2}},
      {},
      {},
      {k127 + ".bpx"},
      0,
-     {{k127 + ".bmp", 2, 2, blackColours()}}},
+     {{k127 + ".bmp", 2, 2, blackColours()}},
+     {kNoPalette}},
     {"name_of_128_chars",
      {{k128 + ".bpx", 2, 2}},
      {},
      {},
      {k128 + ".bpx"},
      0,
-     {{"bmp.bmp", 2, 2, blackColours()}}},
+     {{k128 + ".bmp", 2, 2, blackColours()}},
+     {kNoPalette}},
     {"name_cut_in_characters_not_bytes",
      {{repeat(kZhe, 120) + ".bpx", 2, 2}},
      {},
      {},
      {repeat(kZhe, 120) + ".bpx"},
      0,
-     {{repeat(kZhe, 120) + ".bmp", 2, 2, blackColours()}}},
+     {{repeat(kZhe, 120) + ".bmp", 2, 2, blackColours()}},
+     {kNoPalette}},
     {"name_dot_at_character_128",
      {{std::string(126, 'a') + kZhe + ".bpx", 2, 2}},
      {},
      {},
      {std::string(126, 'a') + kZhe + ".bpx"},
      0,
-     {{std::string(126, 'a') + kZhe + ".bmp", 2, 2, blackColours()}}},
+     {{std::string(126, 'a') + kZhe + ".bmp", 2, 2, blackColours()}},
+     {kNoPalette}},
     {"name_dot_at_character_129",
      {{k127 + kZhe + ".bpx", 2, 2}},
      {},
      {},
      {k127 + kZhe + ".bpx"},
      0,
-     {{"bmp.bmp", 2, 2, blackColours()}}},
+     {{k127 + kZhe + ".bmp", 2, 2, blackColours()}},
+     {kNoPalette}},
     {"name_not_utf8",
      {{kLatin1 + ".bpx", 2, 2}},
      {},
      {},
      {kLatin1 + ".bpx"},
      0,
-     {{kLatin1 + ".bmp", 2, 2, blackColours()}}},
+     {{kLatin1 + ".bmp", 2, 2, blackColours()}},
+     {kNoPalette}},
     // Where the outputs go.
     {"output_folder",
      {{"a.bpx", 3, 1}, {"b.bpx", 1, 3}},
@@ -383,36 +425,87 @@ const Case kCases[] = {
      {"out"},
      {"-o", "out", "a.bpx", "b.bpx"},
      0,
-     {{"out/a.bmp", 3, 1, blackColours()}, {"out/b.bmp", 1, 3, blackColours()}}},
+     {{"out/a.bmp", 3, 1, blackColours()}, {"out/b.bmp", 1, 3, blackColours()}},
+     {kNoPalette}},
     {"output_folder_with_slash",
      {{"a.bpx", 3, 1}},
      {},
      {"out"},
      {"a.bpx", "-o", "out/"},
      0,
-     {{"out/a.bmp", 3, 1, blackColours()}}},
+     {{"out/a.bmp", 3, 1, blackColours()}},
+     {kNoPalette}},
     {"output_file_as_given",
      {{"a.bpx", 3, 1}},
      {},
      {},
      {"-o", "result.dat", "a.bpx"},
      0,
-     {{"result.dat", 3, 1, blackColours()}}},
+     {{"result.dat", 3, 1, blackColours()}},
+     {kNoPalette}},
     {"output_file_without_extension",
      {{"a.bpx", 3, 1}},
      {},
      {},
      {"-o", "result", "a.bpx"},
      0,
-     {{"result", 3, 1, blackColours()}}},
+     {{"result", 3, 1, blackColours()}},
+     {kNoPalette}},
+    {"output_folder_made_for_several_inputs",
+     {{"a.bpx", 3, 1}, {"b.bpx", 1, 3}},
+     {defaultPal()},
+     {},
+     {"-o", "result.bmp", "a.bpx", "b.bpx"},
+     0,
+     {{"result.bmp/a.bmp", 3, 1, kDefault}, {"result.bmp/b.bmp", 1, 3, kDefault}}},
+    {"output_folder_made_for_a_slash",
+     {{"a.bpx", 3, 1}},
+     {defaultPal()},
+     {},
+     {"-o", "new/deeper/", "a.bpx"},
+     0,
+     {{"new/deeper/a.bmp", 3, 1, kDefault}}},
     {"output_file_for_several_inputs",
      {{"a.bpx", 3, 1}, {"b.bpx", 1, 3}},
-     {},
+     {{"result.bmp", {'o', 'l', 'd'}}},
      {},
      {"-o", "result.bmp", "a.bpx", "b.bpx"},
      2,
      {},
-     {"bpxconv: result.bmp: not an existing folder, so it can take only one input", kUsage}},
+     {"bpxconv: result.bmp: not a folder, so it can take only one input", kUsage, kUsage2}},
+    // -r: the tree below each folder given, mirrored under OUTPUT.
+    {"recursive_mirrors_the_tree",
+     {{"data/A.BPX", 3, 1}, {"data/sub/deep/b.Bpx", 1, 3}, {"data/sub/c.bpx", 2, 2}},
+     {defaultPal(), {"data/sub/note.txt", {'t'}}, {"data/sub/d.bmp", {'x'}}},
+     {"data/empty"},
+     {"-r", "data", "-o", "out"},
+     0,
+     {{"out/A.bmp", 3, 1, kDefault},
+      {"out/sub/deep/b.bmp", 1, 3, kDefault},
+      {"out/sub/c.bmp", 2, 2, kDefault}}},
+    {"recursive_without_output_mirrors_here",
+     {{"data/x/a.bpx", 3, 1}, {"b.bpx", 2, 2}},
+     {defaultPal()},
+     {},
+     {"b.bpx", "-r", "data"},
+     0,
+     {{"x/a.bmp", 3, 1, kDefault}, {"b.bmp", 2, 2, kDefault}}},
+    {"recursive_collision_between_folders",
+     {{"one/a.bpx", 3, 1}, {"two/a.bpx", 2, 2}},
+     {defaultPal()},
+     {},
+     {"-r", "one", "two", "-o", "out"},
+     1,
+     {{"out/a.bmp", 3, 1, kDefault}},
+     {"bpxconv: two/a.bpx: not converted: its output out/a.bmp is already that of one/a.bpx"}},
+    {"folder_without_recursive",
+     {{"data/a.bpx", 3, 1}, {"b.bpx", 2, 2}},
+     {},
+     {},
+     {"b.bpx", "data"},
+     2,
+     {},
+     {"bpxconv: data: a folder; give -r to convert the files below it", kUsage, kUsage2}},
     {"output_file_in_missing_folder",
      {{"a.bpx", 3, 1}},
      {},
@@ -431,13 +524,13 @@ const Case kCases[] = {
      {},
      {"bpxconv: missing.bpx: Cannot open file missing.bpx"}},
     {"collision_first_one_wins",
-     {{"a.x.bpx", 3, 2}, {"a.y.bpx", 5, 3}},
+     {{"a.bpx", 3, 2}, {"sub/a.bpx", 5, 3}},
      {},
      {},
-     {"a.x.bpx", "a.y.bpx"},
+     {"a.bpx", "sub/a.bpx"},
      1,
      {{"a.bmp", 3, 2, blackColours()}},
-     {"bpxconv: a.y.bpx: not converted: its output a.bmp is already that of a.x.bpx"}},
+     {kNoPalette, "bpxconv: sub/a.bpx: not converted: its output a.bmp is already that of a.bpx"}},
     {"output_is_an_input",
      {{"pic.bmp", 3, 2}, {"pic.bpx", 2, 2}},
      {},
@@ -446,7 +539,7 @@ const Case kCases[] = {
      1,
      {},
      {"bpxconv: pic.bpx: not converted: its output pic.bmp is one of the inputs",
-      "bpxconv: ./pic.bmp: not converted: its output pic.bmp is one of the inputs"}},
+      "bpxconv: ./pic.bmp: not converted: its output pic.bpx is one of the inputs"}},
     {"output_file_is_the_input",
      {{"x.bpx", 3, 2}},
      {},
@@ -461,7 +554,8 @@ const Case kCases[] = {
      {},
      {"tree.bpx"},
      0,
-     {{"tree.bmp", 3, 2, blackColours()}}},
+     {{"tree.bmp", 3, 2, blackColours()}},
+     {kNoPalette}},
     {"sync",
      {{"a.bpx", 5, 5}},
      {defaultPal()},
@@ -478,10 +572,10 @@ const Case kCases[] = {
      {"small.bpx", "big.bpx"},
      1,
      {{"small.bmp", 10, 10, blackColours()}},
-     {"bpxconv: big.bmp: Stream write error"},
+     {kNoPalette, "bpxconv: big.bmp: Stream write error"},
      20000},
     // Usage.
-    {"no_inputs", {}, {}, {}, {"-j", "2"}, 2, {}, {"bpxconv: no input files", kUsage}},
+    {"no_inputs", {}, {}, {}, {"-j", "2"}, 2, {}, {"bpxconv: no input files", kUsage, kUsage2}},
     {"unknown_option",
      {{"a.bpx", 1, 1}},
      {},
@@ -489,7 +583,7 @@ const Case kCases[] = {
      {"--colour", "a.bpx"},
      2,
      {},
-     {"bpxconv: unknown option '--colour'", kUsage}},
+     {"bpxconv: unknown option '--colour'", kUsage, kUsage2}},
     {"unknown_short_option",
      {{"a.bpx", 1, 1}},
      {},
@@ -497,7 +591,7 @@ const Case kCases[] = {
      {"-x", "a.bpx"},
      2,
      {},
-     {"bpxconv: unknown option '-x'", kUsage}},
+     {"bpxconv: unknown option '-x'", kUsage, kUsage2}},
     {"option_without_its_value",
      {},
      {},
@@ -505,7 +599,7 @@ const Case kCases[] = {
      {"-o"},
      2,
      {},
-     {"bpxconv: option '-o' needs a value", kUsage}},
+     {"bpxconv: option '-o' needs a value", kUsage, kUsage2}},
     {"value_to_a_switch",
      {{"a.bpx", 1, 1}},
      {},
@@ -513,7 +607,7 @@ const Case kCases[] = {
      {"--sync=yes", "a.bpx"},
      2,
      {},
-     {"bpxconv: option '--sync' takes no value", kUsage}},
+     {"bpxconv: option '--sync' takes no value", kUsage, kUsage2}},
     // GNU conventions: --opt=value, abbreviations, options after the inputs,
     // and "--" before an input that begins with a dash.
     {"gnu_conventions",
@@ -537,7 +631,7 @@ const Case kCases[] = {
      {"-j", "x", "a.bpx"},
      2,
      {},
-     {"bpxconv: -j: N must be a whole number from 1 up, not 'x'", kUsage}},
+     {"bpxconv: -j: N must be a whole number from 1 up, not 'x'", kUsage, kUsage2}},
     {"version", {}, {}, {}, {"--version"}, 0, {}, {}, RLIM_INFINITY, "bpxconv 0.1\n"},
     {"help", {}, {}, {}, {"--help"}, 0, {}, {}, RLIM_INFINITY, "Usage: bpxconv"},
 };
@@ -548,16 +642,22 @@ INSTANTIATE_TEST_SUITE_P(Runs, Bpxconv, ::testing::ValuesIn(kCases),
 // What the user asked to see must reach them: a write error on standard
 // output is a failure with a message, not exit status 0.
 TEST(BpxconvStandardOutput, AWriteErrorIsAFailure) {
-    for (const char* option : {"--help", "--version"}) {
-        SCOPED_TRACE(option);
+    TempDir dir;
+    dir.write("a.bpx", makePatternBpx(2, 2));
+    for (std::vector<std::string> args :
+         std::vector<std::vector<std::string>>{{"--help"}, {"--version"}, {"--dry-run", "a.bpx"}}) {
+        SCOPED_TRACE(args.front());
+        args.insert(args.begin(), BPXCONV_PATH);
+        std::vector<char*> argv = argvOf(args);
         TempDir logs;
         const std::string errLog = logs.file("stderr");
         int status = runInChild([&] {
             int full = ::open("/dev/full", O_WRONLY);
             int err = ::open(errLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (full < 0 || err < 0 || ::dup2(full, 1) < 0 || ::dup2(err, 2) < 0)
+            if (full < 0 || err < 0 || ::dup2(full, 1) < 0 || ::dup2(err, 2) < 0 ||
+                ::chdir(dir.path().c_str()) != 0)
                 return 126;
-            ::execl(BPXCONV_PATH, BPXCONV_PATH, option, static_cast<char*>(nullptr));
+            ::execv(BPXCONV_PATH, argv.data());
             return 127;
         });
         EXPECT_EQ(status, 1);
@@ -627,6 +727,7 @@ std::string runOnTerminal(const std::filesystem::path& folder, std::vector<std::
 
 TEST(BpxconvProgress, ShownOnATerminalForSeveralInputsOnly) {
     TempDir dir;
+    dir.write("Pal/003W.PAL", makePal(kDefault));
     for (const char* name : {"a.bpx", "b.bpx", "c.bpx"})
         dir.write(name, makePatternBpx(4, 4));
 
@@ -635,5 +736,473 @@ TEST(BpxconvProgress, ShownOnATerminalForSeveralInputsOnly) {
     EXPECT_EQ(runOnTerminal(dir.path(), {"a.bpx"}), "");
     // Not a terminal: the padding_remainders case above expects an empty stderr.
 }
+
+// ---- --dry-run: the plan of a run, and nothing written ----
+
+// Every file and folder under the folder, folders with a '/' at the end.
+std::set<std::string> treeUnder(const std::filesystem::path& folder) {
+    std::set<std::string> tree;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        tree.insert(std::filesystem::relative(entry.path(), folder).string() +
+                    (entry.is_directory() ? "/" : ""));
+    return tree;
+}
+
+struct PlanCase {
+    const char* name;
+    std::vector<std::string> tree; // see fillSandBox; .bpx files are BPX images
+    std::vector<std::string> args; // after --dry-run
+    int status;
+    std::vector<std::string> plan;        // stdout, line by line
+    std::vector<std::string> errors = {}; // stderr, line by line
+};
+
+void PrintTo(const PlanCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BpxconvDryRun : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(BpxconvDryRun, PrintsThePlanAndWritesNothing) {
+    const PlanCase& c = GetParam();
+    TempDir dir;
+    fillSandBox(dir, c.tree);
+    const std::set<std::string> before = treeUnder(dir.path());
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--dry-run");
+
+    RunResult run = runBpxconv(dir.path(), args);
+
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(linesOf(run.out), c.plan);
+    EXPECT_EQ(linesOf(run.err), c.errors);
+    EXPECT_EQ(treeUnder(dir.path()), before) << "no file and no folder made";
+}
+
+const PlanCase kPlans[] = {
+    {"names_and_each_input_its_own_direction",
+     {"unit.01.bpx", "x.png", "y.BMP", "z.Bpx", ".bpx"},
+     {"unit.01.bpx", "x.png", "y.BMP", "z.Bpx", ".bpx"},
+     0,
+     {"unit.01.bpx -> unit.01.bmp", "x.png -> x.bpx", "y.BMP -> y.bpx", "z.Bpx -> z.bmp",
+      ".bpx -> .bpx.bmp"}},
+    {"format_asked_for",
+     {"a.bpx", "tree"},
+     {"-t", "png", "a.bpx", "tree"},
+     0,
+     {"a.bpx -> a.png", "tree -> tree.png"}},
+    {"output_an_existing_folder",
+     {"a.bpx", "out/"},
+     {"-o", "out", "a.bpx"},
+     0,
+     {"a.bpx -> out/a.bmp"}},
+    {"output_ending_in_a_slash_not_made",
+     {"a.bpx"},
+     {"-o", "new/", "a.bpx"},
+     0,
+     {"a.bpx -> new/a.bmp"}},
+    {"output_for_several_inputs_not_made",
+     {"a.bpx", "b.png"},
+     {"-o", "new", "a.bpx", "b.png"},
+     0,
+     {"a.bpx -> new/a.bmp", "b.png -> new/b.bpx"}},
+    {"output_a_file_name",
+     {"a.bpx"},
+     {"-t", "png", "-o", "picture.png", "a.bpx"},
+     0,
+     {"a.bpx -> picture.png"}},
+    {"recursive_bpx_files",
+     {"data/A.BPX", "data/sub/deep/b.Bpx", "data/sub/c.bmp", "data/sub/e.PNG", "data/n.txt",
+      "data/empty/"},
+     {"-r", "data", "-o", "out"},
+     0,
+     {"data/A.BPX -> out/A.bmp", "data/sub/deep/b.Bpx -> out/sub/deep/b.bmp"}},
+    {"recursive_pictures_to_bpx",
+     {"data/A.BPX", "data/sub/deep/b.Bpx", "data/sub/c.bmp", "data/sub/e.PNG", "data/n.txt"},
+     {"-r", "-t", "bpx", "data/", "-o", "out"},
+     0,
+     {"data/sub/c.bmp -> out/sub/c.bpx", "data/sub/e.PNG -> out/sub/e.bpx"}},
+    {"recursive_in_sorted_order",
+     {"d/b/z.bpx", "d/a.bpx", "d/c.bpx", "d/b/a.bpx", "d/B.bpx"},
+     {"-r", "d", "-t", "png"},
+     0,
+     {"d/B.bpx -> B.png", "d/a.bpx -> a.png", "d/b/a.bpx -> b/a.png", "d/b/z.bpx -> b/z.png",
+      "d/c.bpx -> c.png"}},
+    {"failures_found_without_converting",
+     {"a.bpx", "sub/a.bpx", "p.bpx", "p.bmp", "noext"},
+     {"a.bpx", "missing.bpx", "sub/a.bpx", "noext", "p.bpx", "p.bmp"},
+     1,
+     {"a.bpx -> a.bmp"},
+     {"bpxconv: missing.bpx: Cannot open file missing.bpx",
+      "bpxconv: sub/a.bpx: not converted: its output a.bmp is already that of a.bpx",
+      "bpxconv: noext: not converted: its name ends in none of .bpx, .bmp and .png; give the "
+      "output format with -t",
+      "bpxconv: p.bpx: not converted: its output p.bmp is one of the inputs",
+      "bpxconv: p.bmp: not converted: its output p.bpx is one of the inputs"}},
+    {"recursive_folder_without_a_match",
+     {"edit/a.png", "edit/b.BMP", "more/c.bpx"},
+     {"-r", "edit", "more", "-o", "out"},
+     1,
+     {"more/c.bpx -> out/c.bmp"},
+     {"bpxconv: edit: no .bpx file below it"}},
+    {"recursive_to_bpx_without_a_match",
+     {"data/a.bpx", "data/sub/"},
+     {"-r", "-t", "bpx", "data"},
+     1,
+     {},
+     {"bpxconv: data: no .bmp or .png file below it"}},
+    {"folder_without_recursive",
+     {"data/a.bpx"},
+     {"data"},
+     2,
+     {},
+     {"bpxconv: data: a folder; give -r to convert the files below it", kUsage, kUsage2}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Plans, BpxconvDryRun, ::testing::ValuesIn(kPlans),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A folder below the one given that cannot be read is named, and the rest
+// of the tree is still taken.
+TEST(BpxconvRecursive, AFolderThatCannotBeReadIsNamed) {
+    TempDir dir, logs;
+    dir.write("data/ok.bpx", makePatternBpx(2, 2));
+    dir.write("data/locked/x.bpx", makePatternBpx(2, 2));
+    std::filesystem::permissions(dir.file("data/locked"), std::filesystem::perms::none);
+    openToEveryone(dir.path());
+    const std::string outLog = logs.file("stdout"), errLog = logs.file("stderr");
+    std::vector<std::string> args = {BPXCONV_PATH, "--dry-run", "-r", "data", "-o", "out"};
+    std::vector<char*> argv = argvOf(args);
+
+    int status = runInChild([&] {
+        int out = ::open(outLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = ::open(errLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || !dropRootInChild() ||
+            ::chdir(dir.path().c_str()) != 0)
+            return 126;
+        ::execv(BPXCONV_PATH, argv.data());
+        return 127;
+    });
+    std::filesystem::permissions(dir.file("data/locked"), std::filesystem::perms::owner_all);
+
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(readText(outLog), "data/ok.bpx -> out/ok.bmp\n");
+    EXPECT_EQ(readText(errLog), "bpxconv: data/locked: cannot read folder: Permission denied\n");
+}
+
+// A link to a folder inside the tree is not followed: a link to the tree
+// itself would make the walk endless.
+TEST(BpxconvRecursive, LinksToFoldersInsideAreNotFollowed) {
+    TempDir dir;
+    dir.write("data/a.bpx", makePatternBpx(2, 2));
+    dir.write("other/b.bpx", makePatternBpx(2, 2));
+    std::filesystem::create_directory_symlink("..", dir.file("data/loop"));
+    std::filesystem::create_directory_symlink("../other", dir.file("data/other"));
+    std::filesystem::create_directory_symlink("data", dir.file("given"));
+
+    RunResult run = runBpxconv(dir.path(), {"--dry-run", "-r", "given", "-o", "out"});
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "given/a.bpx -> out/a.bmp\n");
+}
+
+// ---- both ways through the real binary ----
+
+// A palette with duplicate colours: indices 0-15 repeat in 16-31, and
+// several entries are black.
+Colours coloursWithDuplicates() {
+    Colours colours = makeColours(3);
+    for (int i = 16; i < 32; ++i)
+        colours[i] = colours[i - 16];
+    for (int i : {40, 41, 200})
+        colours[i] = {0, 0, 0};
+    return colours;
+}
+
+// Grey i at index i: the nearest colour of a grey is easy to tell.
+Colours greyRamp() {
+    Colours colours{};
+    for (int i = 0; i < 256; ++i)
+        colours[i] = {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)};
+    return colours;
+}
+
+void putLittleEndian(Bytes& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// A 24-bit BMP of `pixels`, top row first.
+Bytes trueColourBmp(std::uint32_t width, std::uint32_t height, const std::vector<Rgb>& pixels) {
+    const std::uint32_t stride = (width * 3 + 3) / 4 * 4;
+    Bytes out{'B', 'M'};
+    for (auto [value, bytes] : std::vector<std::pair<std::uint32_t, int>>{{54 + stride * height, 4},
+                                                                          {0, 4},
+                                                                          {54, 4},
+                                                                          {40, 4},
+                                                                          {width, 4},
+                                                                          {height, 4},
+                                                                          {1, 2},
+                                                                          {24, 2},
+                                                                          {0, 4},
+                                                                          {stride * height, 4},
+                                                                          {0, 4},
+                                                                          {0, 4},
+                                                                          {0, 4},
+                                                                          {0, 4}})
+        putLittleEndian(out, value, bytes);
+    for (std::uint32_t r = 0; r < height; ++r) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const Rgb& c = pixels[(height - 1 - r) * width + x];
+            out.insert(out.end(), {c.blue, c.green, c.red});
+        }
+        out.insert(out.end(), stride - width * 3, 0);
+    }
+    return out;
+}
+
+struct RoundTripCase {
+    const char* name;
+    std::uint16_t width, height;
+    const char* format; // of the picture in between
+};
+
+class BpxconvRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+// BPX -> picture -> BPX gives back the same bytes, duplicate colours of the
+// palette included: the second run goes back by the picture's extension.
+TEST_P(BpxconvRoundTrip, GivesBackTheSameBytes) {
+    const RoundTripCase& c = GetParam();
+    TempDir dir;
+    dir.write("Pal/003W.PAL", makePal(coloursWithDuplicates()));
+    const Bytes original = makePatternBpx(c.width, c.height);
+    dir.write("unit.01.bpx", original);
+    const std::string picture = std::string("unit.01.") + c.format;
+
+    RunResult out = runBpxconv(dir.path(), {"-t", c.format, "unit.01.bpx"});
+    ASSERT_EQ(out.status, 0) << out.err;
+    RunResult back = runBpxconv(dir.path(), {"-o", "back/", picture});
+    ASSERT_EQ(back.status, 0) << back.err;
+
+    EXPECT_EQ(readFile(dir.file("back/unit.01.bpx")), original);
+    EXPECT_EQ(out.err + back.err, "");
+}
+
+const RoundTripCase kRoundTrips[] = {
+    {"bmp_odd_width", 7, 5, "bmp"}, {"bmp_one_pixel", 1, 1, "bmp"}, {"bmp_wide", 301, 3, "bmp"},
+    {"bmp_tall", 2, 129, "bmp"},    {"png_odd_width", 7, 5, "png"}, {"png_one_pixel", 1, 1, "png"},
+    {"png_wide", 301, 3, "png"},    {"png_tall", 2, 129, "png"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, BpxconvRoundTrip, ::testing::ValuesIn(kRoundTrips),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// One run, each input by its own extension: BPX to BMP, PNG and BMP back.
+TEST(BpxconvDirections, MixedInputsEachFollowTheirOwnDefault) {
+    TempDir dir;
+    dir.write("Pal/003W.PAL", makePal(kDefault));
+    dir.write("a.bpx", makePatternBpx(5, 3));
+    const Bytes b = makePatternBpx(6, 2), c = makePatternBpx(3, 7);
+    dir.write("b0.bpx", b);
+    dir.write("c0.bpx", c);
+    ASSERT_EQ(runBpxconv(dir.path(), {"-t", "png", "-o", "b.png", "b0.bpx"}).status, 0);
+    ASSERT_EQ(runBpxconv(dir.path(), {"-o", "c.BMP", "c0.bpx"}).status, 0);
+
+    RunResult run = runBpxconv(dir.path(), {"-o", "out", "a.bpx", "b.png", "c.BMP"});
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(dir.file("out/a.bmp")),
+              expectedBmp(5, 3, patternPixels(5, 3), kDefault, 256));
+    EXPECT_EQ(readFile(dir.file("out/b.bpx")), b);
+    EXPECT_EQ(readFile(dir.file("out/c.bpx")), c);
+}
+
+// With no palette at all: one warning a run for the pictures coloured black
+// and the indexed pictures copied index for index; a true-colour picture
+// has nothing to be matched against and fails on its own.
+TEST(BpxconvNoPalette, OneWarningAndAnErrorForEachTrueColourPicture) {
+    TempDir dir;
+    const Bytes indexed = makePatternBpx(4, 3);
+    dir.write("i0.bpx", indexed);
+    ASSERT_EQ(runBpxconv(dir.path(), {"-t", "png", "-o", "i.png", "i0.bpx"}).status, 0);
+    dir.write("a.bpx", makePatternBpx(2, 2));
+    dir.write("b.bpx", makePatternBpx(3, 3));
+    const std::vector<Rgb> red(4, Rgb{255, 0, 0});
+    dir.write("t1.bmp", trueColourBmp(2, 2, red));
+    dir.write("t2.bmp", trueColourBmp(2, 2, red));
+
+    RunResult run =
+        runBpxconv(dir.path(), {"-o", "out", "a.bpx", "t1.bmp", "i.png", "b.bpx", "t2.bmp"});
+
+    EXPECT_EQ(run.status, 1);
+    std::vector<std::string> lines = linesOf(run.err);
+    ASSERT_EQ(lines.size(), 3u) << run.err;
+    EXPECT_EQ(lines[0], kNoPalette);
+    EXPECT_EQ(lines[1].rfind("bpxconv: t1.bmp: ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("bpxconv: t2.bmp: ", 0), 0u) << lines[2];
+    EXPECT_EQ(readFile(dir.file("out/i.bpx")), indexed);
+    EXPECT_EQ(readFile(dir.file("out/a.bmp")),
+              expectedBmp(2, 2, patternPixels(2, 2), blackColours(), 256));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out/t1.bpx")));
+
+    RunResult indexedOnly = runBpxconv(dir.path(), {"-o", "again", "i.png"});
+    EXPECT_EQ(indexedOnly.status, 0);
+    EXPECT_EQ(linesOf(indexedOnly.err), std::vector<std::string>{kNoPalette});
+}
+
+// The data of the first chunk of `type` in a PNG file; nothing when absent.
+std::optional<Bytes> pngChunk(const Bytes& png, const std::string& type) {
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        std::size_t length = std::size_t(png[at]) << 24 | std::size_t(png[at + 1]) << 16 |
+                             std::size_t(png[at + 2]) << 8 | png[at + 3];
+        if (at + 12 + length > png.size())
+            break;
+        if (std::string(png.begin() + std::ptrdiff_t(at + 4),
+                        png.begin() + std::ptrdiff_t(at + 8)) == type)
+            return Bytes(png.begin() + std::ptrdiff_t(at + 8),
+                         png.begin() + std::ptrdiff_t(at + 8 + length));
+        at += 12 + length;
+    }
+    return std::nullopt;
+}
+
+TEST(BpxconvOptions, TransparentMakesOneIndexOfThePngTransparent) {
+    TempDir dir;
+    dir.write("a.bpx", makePatternBpx(5, 5));
+    dir.write("Pal/003W.PAL", makePal(kDefault));
+    ASSERT_EQ(runBpxconv(dir.path(), {"-t", "png", "--transparent", "7", "a.bpx"}).status, 0);
+    ASSERT_EQ(runBpxconv(dir.path(), {"-t", "png", "-o", "plain.png", "a.bpx"}).status, 0);
+
+    std::optional<Bytes> alphas = pngChunk(readFile(dir.file("a.png")), "tRNS");
+    ASSERT_TRUE(alphas);
+    for (std::size_t i = 0; i < alphas->size(); ++i)
+        EXPECT_EQ((*alphas)[i], i == 7 ? 0 : 255) << "index " << i;
+    EXPECT_GT(alphas->size(), 7u);
+    EXPECT_FALSE(pngChunk(readFile(dir.file("plain.png")), "tRNS"));
+}
+
+// Runs Debian's Python with Pillow in `folder`; its exit status.
+int runPillow(const std::filesystem::path& folder, const std::string& script) {
+    return runInChild([&] {
+        if (::chdir(folder.c_str()) != 0)
+            return 126;
+        ::execl("/usr/bin/python3", "python3", "-c", script.c_str(), static_cast<char*>(nullptr));
+        return 127;
+    });
+}
+
+// Pixels of alpha 0 become the index given with --transparent, and fail
+// without it; the PNG of a BPX image with --transparent comes back the same.
+TEST(BpxconvOptions, TransparentPixelsOfAPictureBecomeTheIndexGiven) {
+    TempDir dir;
+    dir.write("Pal/003W.PAL", makePal(kDefault));
+    const Rgb c = kDefault[9];
+    ASSERT_EQ(runPillow(dir.path(), "from PIL import Image\n"
+                                    "im = Image.new('RGBA', (2, 1), (0, 0, 0, 0))\n"
+                                    "im.putpixel((1, 0), (" +
+                                        std::to_string(c.red) + ", " + std::to_string(c.green) +
+                                        ", " + std::to_string(c.blue) +
+                                        ", 255))\n"
+                                        "im.save('rgba.png')\n"),
+              0);
+
+    RunResult without = runBpxconv(dir.path(), {"rgba.png"});
+    RunResult with = runBpxconv(dir.path(), {"--transparent", "200", "-o", "t.bpx", "rgba.png"});
+
+    EXPECT_EQ(without.status, 1);
+    EXPECT_EQ(without.err.rfind("bpxconv: rgba.png: ", 0), 0u) << without.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("rgba.bpx")));
+    EXPECT_EQ(with.status, 0) << with.err;
+    EXPECT_EQ(readFile(dir.file("t.bpx")), makeBpx(2, 1, {200, 9}));
+}
+
+// The options of the way back reach the picture reader: each row one run
+// on one picture, in a grey palette (grey i at index i).
+struct BackCase {
+    const char* name;
+    Bytes picture; // t.bmp
+    std::vector<std::string> args;
+    int status;
+    Bytes bpx; // t.bpx expected; empty: none written
+};
+
+void PrintTo(const BackCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The pixels of a 3 x 2 picture in greys, and the same with one colour off
+// the palette, one step from grey 10.
+const std::vector<Rgb> kGreys = {{0, 0, 0},       {10, 10, 10}, {255, 255, 255},
+                                 {128, 128, 128}, {7, 7, 7},    {10, 10, 10}};
+const std::vector<Rgb> kNearlyGreys = {{0, 0, 0},       {10, 10, 11}, {255, 255, 255},
+                                       {128, 128, 128}, {7, 7, 7},    {10, 10, 10}};
+const Bytes kGreyIndices = {0, 10, 255, 128, 7, 10};
+
+// An 8-bit BMP of kGreyIndices whose colour table is the grey ramp reversed:
+// index i shows grey 255 - i.
+Bytes reversedTableBmp() {
+    Colours reversed{};
+    for (int i = 0; i < 256; ++i)
+        reversed[i] = {std::uint8_t(255 - i), std::uint8_t(255 - i), std::uint8_t(255 - i)};
+    return expectedBmp(3, 2, kGreyIndices, reversed, 256);
+}
+
+Bytes invertedGreyIndices() {
+    Bytes indices = kGreyIndices;
+    for (std::uint8_t& i : indices)
+        i = static_cast<std::uint8_t>(255 - i);
+    return indices;
+}
+
+class BpxconvBack : public ::testing::TestWithParam<BackCase> {};
+
+TEST_P(BpxconvBack, PassesTheOptionsToThePictureReader) {
+    const BackCase& c = GetParam();
+    TempDir dir;
+    dir.write("Pal/003W.PAL", makePal(greyRamp()));
+    dir.write("t.bmp", c.picture);
+    std::vector<std::string> args = c.args;
+    args.push_back("t.bmp");
+
+    RunResult run = runBpxconv(dir.path(), args);
+
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.bpx.empty()) {
+        EXPECT_FALSE(std::filesystem::exists(dir.file("t.bpx")));
+        EXPECT_EQ(run.err.rfind("bpxconv: t.bmp: ", 0), 0u) << run.err;
+        EXPECT_EQ(linesOf(run.err).size(), 1u) << run.err;
+    } else {
+        EXPECT_EQ(readFile(dir.file("t.bpx")), c.bpx);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+const BackCase kBackCases[] = {
+    {"true_colour_exact", trueColourBmp(3, 2, kGreys), {}, 0, makeBpx(3, 2, kGreyIndices)},
+    {"true_colour_missing_a_colour", trueColourBmp(3, 2, kNearlyGreys), {}, 1, {}},
+    {"true_colour_nearest",
+     trueColourBmp(3, 2, kNearlyGreys),
+     {"--nearest"},
+     0,
+     makeBpx(3, 2, kGreyIndices)},
+    {"table_reordered_mapped_by_colour",
+     reversedTableBmp(),
+     {},
+     0,
+     makeBpx(3, 2, invertedGreyIndices())},
+    {"table_reordered_keep_indices",
+     reversedTableBmp(),
+     {"--keep-indices"},
+     0,
+     makeBpx(3, 2, kGreyIndices)},
+    {"asked_for_with_t",
+     trueColourBmp(3, 2, kGreys),
+     {"-t", "bpx"},
+     0,
+     makeBpx(3, 2, kGreyIndices)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Options, BpxconvBack, ::testing::ValuesIn(kBackCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -35,10 +35,11 @@ TEST_P(DefaultPalette, IsReadRedFirstFromThePalFolderIgnoringCase) {
     WorkingDirectory cwd(dir.path());
     Palette[7] = {1, 2, 3, 4}; // start-up does not keep what was there before
 
-    Format_BPX::Initialization();
+    bool found = Format_BPX::Initialization();
 
     Colours expected = c.expectedSeed < 0 ? blackColours() : makeColours(c.expectedSeed);
     EXPECT_EQ(paletteBytes(), colourTable(expected));
+    EXPECT_EQ(found, c.expectedSeed >= 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -56,7 +57,7 @@ TEST(DefaultPaletteFolder, AFolderInPlaceOfTheFileIsNoPalette) {
     TempDir dir;
     dir.mkdir("Pal/003W.PAL");
     WorkingDirectory cwd(dir.path());
-    Format_BPX::Initialization();
+    EXPECT_FALSE(Format_BPX::Initialization());
     EXPECT_EQ(paletteBytes(), colourTable(blackColours()));
 }
 
