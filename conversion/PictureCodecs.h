@@ -3,6 +3,7 @@
 // an 8-bit indexed PNG, and a BMP or PNG picture turned back into a BPX image
 // whose indices refer to the current palette.
 
+#include "Exceptions.h"
 #include "Format_BPX.h"
 
 #include <cstdint>
@@ -13,10 +14,18 @@
 
 class TStream;
 
+// A picture that cannot be written in the format asked for (a PNG picture
+// has at least one row of at least one pixel), or libpng's refusal.
+class EPictureWriteError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // Streams an 8-bit indexed PNG (colour type 3): IHDR, PLTE with the 256
 // colours of `palette` in index order, tRNS when `transparent` is set (that
 // index fully transparent, all others opaque), IDAT, IEND; nothing else.
-// Rows are given top row first, `width` indices each. Stream errors escape.
+// Rows are given top row first, `width` indices each. Stream errors escape;
+// EPictureWriteError for a width or height of 0.
 class PngIndexedWriter {
 public:
     PngIndexedWriter(TStream& out, std::uint32_t width, std::uint32_t height,
@@ -36,7 +45,8 @@ private:
 // Writes the BPX file as an indexed PNG coloured with `palette`. False, with
 // `out` untouched, when the file is not a BPX image (its size does not match
 // its header), as BPXToBMP. EFOpenError / EReadError for the input's faults;
-// the output stream's errors escape as they are.
+// the output stream's errors escape as they are; EPictureWriteError for an
+// image of width or height 0, which PNG cannot hold.
 bool BPXToPNG(const std::string& fileName, TStream& out, const TPalette& palette,
               std::optional<std::uint8_t> transparent);
 
