@@ -65,12 +65,18 @@ struct ToBpxResult {
 
 // Reads the BMP or PNG picture (recognised by its content) and writes the BPX
 // image into `out`: 4-byte header, then width × height indices, top row first.
-// Faults of the picture come back as `reason`; the output stream's errors
-// escape as they are. Nothing is written to `out` unless converted.
+// Faults of the picture come back as `reason`; EFOpenError when the file
+// cannot be opened; the output stream's errors escape as they are. A fault
+// found part-way (a truncated file, a colour missing from the palette) may
+// come after some bytes were written: write into a temporary file that is
+// dropped unless `converted`. Indexed pictures whose colour table differs
+// from the palette are checked whole before the first byte is written.
 ToBpxResult PictureToBPX(const std::string& fileName, TStream& out, const ToBpxOptions& options);
 
 // The colour table of an indexed PNG or an 8-bit BMP (recognised by content),
 // up to 256 colours in index order; for palette files taken from pictures.
-// An empty optional, with `reason` set, when the file is neither.
+// An empty optional, with `reason` set, when the file is neither (any
+// picture we cannot read, or a true-colour one); EFOpenError when it cannot
+// be opened.
 std::optional<std::vector<TPaletteEntry>> ReadPictureColourTable(const std::string& fileName,
                                                                  std::string& reason);

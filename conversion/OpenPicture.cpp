@@ -1,0 +1,26 @@
+#include "PictureReader.h"
+
+#include "FileStream.h"
+
+#include <cstring>
+
+void CheckBpxSize(std::uint64_t width, std::uint64_t height) {
+    if (width > BpxMaxSide || height > BpxMaxSide)
+        throw EPictureFault(std::to_string(width) + " x " + std::to_string(height) +
+                            " is larger than a BPX image can be (65535 x 65535)");
+}
+
+std::unique_ptr<PictureReader> OpenPicture(const std::string& fileName) {
+    auto file = std::make_unique<TFileStream>(fileName, TFileStream::Mode::OpenRead);
+    std::uint8_t start[8] = {};
+    std::size_t held = file->Read(start, sizeof start);
+    file->SetPosition(0);
+    static const std::uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (held == sizeof start && std::memcmp(start, pngSignature, sizeof start) == 0)
+        return OpenPngPicture(std::move(file));
+    if (held >= 2 && start[0] == 'B' && start[1] == 'M')
+        return OpenBmpPicture(std::move(file));
+    if (held >= 3 && start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF)
+        throw EPictureFault("a JPEG picture, not a BMP or PNG picture");
+    throw EPictureFault(held == 0 ? "the file is empty" : "not a BMP or PNG picture");
+}

@@ -1,0 +1,199 @@
+// A BMP or PNG picture into a BPX image. Indexed pictures keep their indices
+// when the colours they use sit at the same indices of the palette, so that a
+// picture made from a BPX image comes back byte for byte; otherwise every
+// colour goes to the palette index of exactly that colour.
+
+#include "ColourMatcher.h"
+#include "MissingColours.h"
+#include "PictureCodecs.h"
+#include "PictureReader.h"
+#include "Stream.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+using IndexMap = std::array<std::uint8_t, 256>;
+
+void writeHeader(TStream& out, const PictureLayout& layout) {
+    std::uint8_t header[4] = {std::uint8_t(layout.width), std::uint8_t(layout.width >> 8),
+                              std::uint8_t(layout.height), std::uint8_t(layout.height >> 8)};
+    out.WriteBuffer(header, sizeof header);
+}
+
+std::string at(std::uint32_t x, std::uint32_t y) {
+    return "at x " + std::to_string(x) + ", y " + std::to_string(y);
+}
+
+// The index a pixel of this alpha gets when it is not opaque; faults say why
+// it cannot have one.
+std::uint8_t transparentIndex(std::uint8_t alpha, std::uint32_t x, std::uint32_t y,
+                              const ToBpxOptions& options) {
+    if (alpha != 0)
+        throw EPictureFault("the pixel " + at(x, y) + " is partly transparent (alpha " +
+                            std::to_string(alpha) + "), which a palette picture cannot be");
+    if (!options.transparent)
+        throw EPictureFault("the pixel " + at(x, y) +
+                            " is transparent, and no index is given for transparent pixels");
+    return *options.transparent;
+}
+
+// Writes every row through `map` (or as it is when null).
+void copyRows(PictureReader& reader, TStream& out, const IndexMap* map) {
+    const PictureLayout& layout = reader.Layout();
+    std::vector<std::uint8_t> row(layout.width);
+    writeHeader(out, layout);
+    for (std::uint32_t y = 0; y < layout.height; ++y) {
+        reader.ReadRow(row.data());
+        if (map)
+            for (std::uint8_t& index : row)
+                index = (*map)[index];
+        out.WriteBuffer(row.data(), row.size());
+    }
+    reader.Finish();
+}
+
+struct Position {
+    std::uint32_t x = 0, y = 0;
+};
+
+// A pass over the rows: which indices occur, and where first.
+std::array<std::optional<Position>, 256> usedIndices(PictureReader& reader) {
+    const PictureLayout& layout = reader.Layout();
+    std::array<std::optional<Position>, 256> used;
+    std::vector<std::uint8_t> row(layout.width);
+    for (std::uint32_t y = 0; y < layout.height; ++y) {
+        reader.ReadRow(row.data());
+        for (std::uint32_t x = 0; x < layout.width; ++x)
+            if (!used[row[x]])
+                used[row[x]] = Position{x, y};
+    }
+    reader.Finish();
+    reader.Rewind();
+    return used;
+}
+
+// The colour table as 256 colours: indices past its end are opaque black.
+TPalette fullTable(const PictureLayout& layout) {
+    TPalette table{};
+    std::copy_n(layout.colourTable.begin(), std::min<std::size_t>(layout.colourTable.size(), 256),
+                table.begin());
+    return table;
+}
+
+bool tableIsPalette(const PictureLayout& layout, const TPalette& palette) {
+    return fullTable(layout) == palette &&
+           std::all_of(layout.alpha.begin(), layout.alpha.end(), [](auto a) { return a == 255; });
+}
+
+IndexMap mapIndices(PictureReader& reader, const ToBpxOptions& options) {
+    const PictureLayout& layout = reader.Layout();
+    const TPalette& palette = *options.palette;
+    TPalette table = fullTable(layout);
+    auto used = usedIndices(reader);
+    // Used indices in the order their first pixels are read.
+    std::vector<int> order;
+    for (int i = 0; i < 256; ++i)
+        if (used[i])
+            order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return std::pair(used[a]->y, used[a]->x) < std::pair(used[b]->y, used[b]->x);
+    });
+
+    IndexMap map;
+    std::iota(map.begin(), map.end(), 0);
+    bool same = true;
+    for (int i : order) {
+        if (layout.alpha[i] != 255)
+            map[i] = transparentIndex(layout.alpha[i], used[i]->x, used[i]->y, options);
+        else if (table[i] != palette[i])
+            same = false;
+    }
+    if (same)
+        return map;
+    ColourMatcher matcher(palette, options.nearest);
+    MissingColours missing;
+    for (int i : order) {
+        if (layout.alpha[i] != 255)
+            continue;
+        int index = matcher.Find(ColourMatcher::Rgb(table[i]));
+        if (index < 0)
+            missing.Add(ColourMatcher::Rgb(table[i]), used[i]->x, used[i]->y);
+        else
+            map[i] = std::uint8_t(index);
+    }
+    if (missing.Count())
+        throw EPictureFault(missing.Reason());
+    return map;
+}
+
+void convertIndexed(PictureReader& reader, TStream& out, const ToBpxOptions& options) {
+    if (options.keepIndices || !options.palette ||
+        tableIsPalette(reader.Layout(), *options.palette))
+        return copyRows(reader, out, nullptr);
+    IndexMap map = mapIndices(reader, options);
+    copyRows(reader, out, &map);
+}
+
+void convertTrueColour(PictureReader& reader, TStream& out, const ToBpxOptions& options) {
+    const PictureLayout& layout = reader.Layout();
+    ColourMatcher matcher(*options.palette, options.nearest);
+    MissingColours missing;
+    std::vector<std::uint8_t> rgba(std::size_t(layout.width) * 4), row(layout.width);
+    writeHeader(out, layout);
+    for (std::uint32_t y = 0; y < layout.height; ++y) {
+        reader.ReadRow(rgba.data());
+        for (std::uint32_t x = 0; x < layout.width; ++x) {
+            const std::uint8_t* p = rgba.data() + std::size_t(x) * 4;
+            if (p[3] != 255) {
+                row[x] = transparentIndex(p[3], x, y, options);
+                continue;
+            }
+            std::uint32_t rgb = ColourMatcher::Rgb(p[0], p[1], p[2]);
+            int index = matcher.Find(rgb);
+            if (index < 0)
+                missing.Add(rgb, x, y);
+            row[x] = std::uint8_t(std::max(index, 0));
+        }
+        out.WriteBuffer(row.data(), row.size());
+    }
+    reader.Finish();
+    if (missing.Count())
+        throw EPictureFault(missing.Reason());
+}
+
+} // namespace
+
+ToBpxResult PictureToBPX(const std::string& fileName, TStream& out, const ToBpxOptions& options) {
+    ToBpxResult result;
+    try {
+        auto reader = OpenPicture(fileName);
+        if (reader->Layout().indexed) {
+            convertIndexed(*reader, out, options);
+            result.indicesCopiedWithoutPalette = !options.palette;
+        } else if (!options.palette) {
+            throw EPictureFault("a true-colour picture, and there is no palette to match its "
+                                "colours against");
+        } else {
+            convertTrueColour(*reader, out, options);
+        }
+        result.converted = true;
+    } catch (const EPictureFault& fault) {
+        result.reason = fault.Message();
+    }
+    return result;
+}
+
+std::optional<std::vector<TPaletteEntry>> ReadPictureColourTable(const std::string& fileName,
+                                                                 std::string& reason) {
+    try {
+        auto reader = OpenPicture(fileName);
+        if (reader->Layout().indexed)
+            return reader->Layout().colourTable;
+        reason = "a true-colour picture, which has no colour table";
+    } catch (const EPictureFault& fault) {
+        reason = fault.Message();
+    }
+    return std::nullopt;
+}
