@@ -1,6 +1,7 @@
 #pragma once
 // The command line of bpxconv:
 //   bpxconv [-p PALETTE] [--bgr] [-o OUTPUT] [-j N] [--sync] FILE.bpx...
+//   bpxconv [-p PALETTE] [--bgr] [--vga6] --palette-out FILE
 //   bpxconv --help | --version
 
 #include <string>
@@ -10,6 +11,8 @@ struct ConvertOptions {
     std::vector<std::string> inputs;
     std::string palette;           // read over the default palette; empty: none
     bool paletteBlueFirst = false; // --bgr: PALETTE's triples are blue, green, red
+    bool vga6 = false;             // --vga6: PALETTE's raw triples hold 6-bit values
+    std::string paletteOut;        // --palette-out: write the palette here, convert nothing
     std::string output;            // a folder, or one output file; empty: the current folder
     unsigned jobs = 0;             // files converted at once; 0: one per core
     bool syncToDisk = false;       // --sync: each output forced to disk before its rename

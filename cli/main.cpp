@@ -8,6 +8,7 @@
 #include "FileSystem.h"
 #include "Format_BPX.h"
 #include "OutputPlan.h"
+#include "PaletteOptions.h"
 #include "ProgressLine.h"
 
 #include <cerrno>
@@ -38,10 +39,7 @@ std::string loadPalettes(const ConvertOptions& options) {
         Format_BPX::Initialization();
         if (options.palette.empty())
             return {};
-        if (DirectoryExists(options.palette))
-            return options.palette + ": a folder, not a palette file";
-        if (!LoadPalette(options.palette, !options.paletteBlueFirst, Palette))
-            return options.palette + ": no such palette file";
+        return ReadPaletteFile(options, Palette);
     } catch (const Exception& e) {
         return e.Message();
     }
@@ -104,6 +102,12 @@ int run(const std::vector<std::string>& args) {
     const ConvertOptions& options = parsed.options;
     if (std::string fault = loadPalettes(options); !fault.empty())
         return usageError(fault);
+    if (!options.paletteOut.empty()) {
+        std::string fault = WritePaletteFile(options.paletteOut, Palette, options.syncToDisk);
+        if (!fault.empty())
+            printError(fault);
+        return fault.empty() ? AllConverted : SomeFailed;
+    }
     OutputPlan plan = PlanOutputs(options.inputs, options.output);
     if (!plan.usageError.empty())
         return usageError(plan.usageError);

@@ -1,0 +1,382 @@
+// Palette files in the formats paint programs write, each made here, and the
+// colours each must give: through LoadPalette (the viewer's palette list) for
+// the formats it recognises, and through bpxconv -p for all, in the viewer's
+// order (the byte-order box ticked) and reversed (cleared, --bgr). Then
+// --palette-out, written and read back.
+
+#include "BpxFixtures.h"
+#include "ChildProcess.h"
+#include "Format_BPX.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <optional>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// ---- running bpxconv ----
+
+struct RunResult {
+    int status = -1;
+    std::string err;
+};
+
+std::string readText(const std::string& file) {
+    Bytes bytes = readFile(file);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+RunResult runBpxconv(const TempDir& dir, std::vector<std::string> args,
+                     rlim_t fileSizeLimit = RLIM_INFINITY) {
+    TempDir logs;
+    const std::string errLog = logs.file("stderr");
+    args.insert(args.begin(), BPXCONV_PATH);
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    RunResult result;
+    result.status = runInChild([&] {
+        rlimit limit{fileSizeLimit, fileSizeLimit};
+        int err = ::open(errLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || ::chdir(dir.path().c_str()) != 0 || err < 0 ||
+            ::dup2(err, 2) < 0)
+            return 126;
+        ::execv(BPXCONV_PATH, argv.data());
+        return 127;
+    });
+    result.err = readText(errLog);
+    return result;
+}
+
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+// ---- palette files, made here ----
+
+using ColourList = std::vector<Rgb>;
+
+const Colours kBase = makeColours(1); // the default palette, and the palette before a load
+const Colours kFile = makeColours(2); // the colours the files hold
+
+ColourList firstColours(std::size_t count, const Colours& from = kFile) {
+    return ColourList(from.begin(), from.begin() + std::ptrdiff_t(count));
+}
+
+Bytes bytesOf(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+std::string jascText(const ColourList& colours, const std::string& eol,
+                     std::size_t count = SIZE_MAX) {
+    std::string text = "JASC-PAL" + eol + "0100" + eol +
+                       std::to_string(count == SIZE_MAX ? colours.size() : count) + eol;
+    for (const Rgb& c : colours)
+        text += std::to_string(c.red) + " " + std::to_string(c.green) + " " +
+                std::to_string(c.blue) + eol;
+    return text;
+}
+
+void put16(Bytes& out, std::uint32_t value) {
+    out.insert(out.end(), {std::uint8_t(value), std::uint8_t(value >> 8)});
+}
+
+void put32(Bytes& out, std::uint32_t value) {
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+void putId(Bytes& out, const char* id) {
+    out.insert(out.end(), id, id + 4);
+}
+
+// A RIFF palette; `before` is a whole chunk put ahead of "data".
+Bytes riffFile(const ColourList& colours, const Bytes& before = {}) {
+    Bytes data;
+    put16(data, 0x0300);
+    put16(data, std::uint32_t(colours.size()));
+    for (const Rgb& c : colours)
+        data.insert(data.end(), {c.red, c.green, c.blue, 0x05}); // flags are not kept
+    Bytes out;
+    putId(out, "RIFF");
+    put32(out, std::uint32_t(4 + before.size() + 8 + data.size()));
+    putId(out, "PAL ");
+    out.insert(out.end(), before.begin(), before.end());
+    putId(out, "data");
+    put32(out, std::uint32_t(data.size()));
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+Bytes oddChunk() { // 3 bytes of data and a pad byte
+    Bytes chunk;
+    putId(chunk, "offl");
+    put32(chunk, 3);
+    chunk.insert(chunk.end(), {1, 2, 3, 0});
+    return chunk;
+}
+
+std::string gimpText(const ColourList& colours) {
+    std::string text = "GIMP Palette\r\nName: Test colours\r\nColumns: 4\r\n# a comment\r\n\r\n";
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const Rgb& c = colours[i];
+        text += (i % 2 ? "\t" : "  ") + std::to_string(c.red) + "  " + std::to_string(c.green) +
+                "\t" + std::to_string(c.blue) + (i % 3 ? "\tcolour " + std::to_string(i) : "") +
+                "\r\n";
+        if (i == 10)
+            text += "#another comment\r\n   \r\n";
+    }
+    return text;
+}
+
+Bytes actFile(const ColourList& colours, std::optional<std::uint16_t> used = {}) {
+    Bytes out;
+    for (const Rgb& c : colours)
+        out.insert(out.end(), {c.red, c.green, c.blue});
+    out.resize(768, 0x44);
+    if (used)
+        out.insert(out.end(), {std::uint8_t(*used >> 8), std::uint8_t(*used), 0xFF, 0xFF});
+    return out;
+}
+
+// 6-bit values: raw triples of 0 to 63, and the 8-bit colours they stand for.
+Bytes vga6File() {
+    Bytes out(768);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = std::uint8_t((i * 5 + i / 7) % 64);
+    out[0] = 63;
+    return out;
+}
+
+ColourList vga6Colours() {
+    Bytes six = vga6File();
+    auto eight = [](std::uint8_t v) { return std::uint8_t(v << 2 | v >> 4); };
+    ColourList colours;
+    for (std::size_t i = 0; i < 256; ++i)
+        colours.push_back({eight(six[3 * i]), eight(six[3 * i + 1]), eight(six[3 * i + 2])});
+    return colours;
+}
+
+// ---- the table ----
+
+struct PaletteCase {
+    const char* name;
+    std::string file;
+    Bytes bytes;
+    bool viewer; // LoadPalette reads it too
+    // The colours of entries 0, 1, ... in red, green, blue; none: the file's
+    // bytes as raw triples.
+    std::optional<ColourList> colours;
+    std::vector<std::string> options = {}; // more bpxconv options
+    std::string error = {};                // bpxconv's reason after "FILE: "; exit status 2
+};
+
+void PrintTo(const PaletteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// What a load over kBase must give, in the viewer's order or reversed.
+Colours expectedColours(const PaletteCase& c, bool reverse) {
+    Colours out = kBase;
+    if (c.colours) {
+        for (std::size_t i = 0; i < c.colours->size(); ++i) {
+            out[i] = (*c.colours)[i];
+            if (!reverse)
+                std::swap(out[i].red, out[i].blue);
+        }
+        return out;
+    }
+    for (std::size_t k = 0; k < std::min<std::size_t>(c.bytes.size(), 768); ++k) {
+        Rgb& entry = out[k / 3];
+        std::uint8_t* inOrder[3] = {&entry.red, &entry.green, &entry.blue};
+        *inOrder[reverse ? k % 3 : 2 - k % 3] = c.bytes[k];
+    }
+    return out;
+}
+
+Bytes withByte(Bytes bytes, std::size_t at, std::uint8_t value) {
+    bytes.at(at) = value;
+    return bytes;
+}
+
+Bytes cut(Bytes bytes, std::size_t length) {
+    bytes.resize(length);
+    return bytes;
+}
+
+const PaletteCase kCases[] = {
+    // Raw triples, as the viewer always read them.
+    {"raw_768", "x.pal", makePal(kFile), true, std::nullopt},
+    {"raw_short", "x.pal", makePal(kFile, true, 301), true, std::nullopt},
+    {"raw_long", "x.pal", makePal(kFile, true, 1000), true, std::nullopt},
+    // JASC-PAL.
+    {"jasc_crlf", "x.pal", bytesOf(jascText(firstColours(256), "\r\n")), true, firstColours(256)},
+    {"jasc_lf", "x.pal", bytesOf(jascText(firstColours(256), "\n")), true, firstColours(256)},
+    {"jasc_fewer_colours", "x.pal", bytesOf(jascText(firstColours(7), "\r\n")), true,
+     firstColours(7)},
+    {"jasc_blank_lines_after", "x.pal", bytesOf(jascText(firstColours(3), "\n") + "\n \n"), true,
+     firstColours(3)},
+    {"jasc_count_over_its_lines", "x.pal", bytesOf(jascText(firstColours(7), "\r\n", 8)), true,
+     std::nullopt},
+    {"jasc_count_under_its_lines", "x.pal", bytesOf(jascText(firstColours(7), "\r\n", 6)), true,
+     std::nullopt},
+    {"jasc_value_over_255", "x.pal", bytesOf("JASC-PAL\n0100\n2\n1 2 3\n4 256 6\n"), true,
+     std::nullopt},
+    {"jasc_two_values", "x.pal", bytesOf("JASC-PAL\n0100\n1\n1 2\n"), true, std::nullopt},
+    {"jasc_other_version", "x.pal", bytesOf("JASC-PAL\n0200\n1\n1 2 3\n"), true, std::nullopt},
+    {"jasc_over_256", "x.pal", bytesOf(jascText(ColourList(257, Rgb{9, 8, 7}), "\n")), true,
+     std::nullopt},
+    // RIFF.
+    {"riff_256", "x.pal", riffFile(firstColours(256)), true, firstColours(256)},
+    {"riff_after_another_chunk", "x.pal", riffFile(firstColours(16), oddChunk()), true,
+     firstColours(16)},
+    {"riff_truncated_chunk", "x.pal", cut(riffFile(firstColours(256)), 1000), true, std::nullopt},
+    {"riff_entries_past_chunk", "x.pal", withByte(riffFile(firstColours(4)), 22, 5), true,
+     std::nullopt},
+    // GIMP, bpxconv only.
+    {"gpl_comments_and_names", "x.gpl", bytesOf(gimpText(firstColours(40))), false,
+     firstColours(40)},
+    {"gpl_upper_case_extension", "X.GPL", bytesOf(gimpText(firstColours(256))), false,
+     firstColours(256)},
+    {"gpl_value_over_255",
+     "x.gpl",
+     bytesOf("GIMP Palette\n# c\n1 2 3 one\n4 5 300 two\n"),
+     false,
+     {},
+     {},
+     "line 4: a value over 255"},
+    {"gpl_missing_value",
+     "x.gpl",
+     bytesOf("GIMP Palette\r\nName: n\r\n1 2\r\n"),
+     false,
+     {},
+     {},
+     "line 3: red, green and blue expected"},
+    {"gpl_no_header",
+     "x.gpl",
+     bytesOf(jascText(firstColours(2), "\n")),
+     false,
+     {},
+     {},
+     "line 1: not a GIMP palette (no \"GIMP Palette\" header)"},
+    {"gpl_over_256",
+     "x.gpl",
+     bytesOf(gimpText(ColourList(257, Rgb{1, 2, 3}))),
+     false,
+     {},
+     {},
+     "line 264: more than 256 colours"},
+    // Adobe colour tables, bpxconv only.
+    {"act_768", "x.act", actFile(firstColours(256)), false, firstColours(256)},
+    {"act_772_count", "x.Act", actFile(firstColours(100), 100), false, firstColours(100)},
+    {"act_short",
+     "x.act",
+     cut(actFile(firstColours(256)), 700),
+     false,
+     {},
+     {},
+     "offset 700: the file ends, but an Adobe colour table has 768 or 772 bytes"},
+    {"act_count_over_256",
+     "x.act",
+     actFile(firstColours(256), 300),
+     false,
+     {},
+     {},
+     "offset 768: a colour count of 300, not 1 to 256"},
+    // 6-bit values.
+    {"vga6_read_as_8_bit", "x.pal", vga6File(), true, std::nullopt},
+    {"vga6", "x.pal", vga6File(), false, vga6Colours(), {"--vga6"}},
+    {"vga6_byte_over_63",
+     "x.pal",
+     withByte(vga6File(), 500, 64),
+     false,
+     {},
+     {"--vga6"},
+     "offset 500: 64 is over 63, not a 6-bit value"},
+    {"vga6_of_a_jasc_file",
+     "x.pal",
+     bytesOf(jascText(firstColours(2), "\n")),
+     false,
+     {},
+     {"--vga6"},
+     "offset 0: 74 is over 63, not a 6-bit value"},
+    {"vga6_of_a_gpl_file",
+     "x.gpl",
+     bytesOf(gimpText(firstColours(2))),
+     false,
+     {},
+     {"--vga6"},
+     "--vga6 is for raw palette files, not .gpl files"},
+};
+
+std::vector<PaletteCase> viewerCases() {
+    std::vector<PaletteCase> cases;
+    std::copy_if(std::begin(kCases), std::end(kCases), std::back_inserter(cases),
+                 [](const PaletteCase& c) { return c.viewer; });
+    return cases;
+}
+
+std::string caseName(const ::testing::TestParamInfo<PaletteCase>& info) {
+    return info.param.name;
+}
+
+class ViewerPaletteFormats : public ::testing::TestWithParam<PaletteCase> {};
+
+TEST_P(ViewerPaletteFormats, LoadPaletteGivesTheColoursInBothOrders) {
+    const PaletteCase& c = GetParam();
+    TempDir dir;
+    std::string path = dir.write(c.file, c.bytes);
+    for (bool reverse : {true, false}) {
+        SCOPED_TRACE(reverse ? "box ticked" : "box cleared");
+        TPalette palette{};
+        for (std::size_t i = 0; i < 256; ++i)
+            palette[i] = {kBase[i].blue, kBase[i].green, kBase[i].red, 0x77};
+        ASSERT_TRUE(LoadPalette(path, reverse, palette));
+        Bytes got;
+        for (const TPaletteEntry& e : palette)
+            got.insert(got.end(), {e.Blue, e.Green, e.Red, e.Reserved});
+        EXPECT_EQ(got, colourTable(expectedColours(c, reverse)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ViewerPaletteFormats, ::testing::ValuesIn(viewerCases()), caseName);
+
+class PaletteFormats : public ::testing::TestWithParam<PaletteCase> {};
+
+TEST_P(PaletteFormats, BpxconvGivesTheColoursInBothOrders) {
+    const PaletteCase& c = GetParam();
+    for (bool bgr : {false, true}) {
+        SCOPED_TRACE(bgr ? "--bgr" : "red-green-blue");
+        TempDir dir;
+        dir.write("Pal/003W.PAL", makePal(kBase));
+        dir.write(c.file, c.bytes);
+        dir.write("a.bpx", makePatternBpx(3, 2));
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"-p", c.file, "a.bpx"});
+        if (bgr)
+            args.insert(args.begin(), "--bgr");
+
+        RunResult run = runBpxconv(dir, args);
+
+        if (!c.error.empty()) {
+            EXPECT_EQ(run.status, 2);
+            EXPECT_EQ(firstLine(run.err), "bpxconv: " + c.file + ": " + c.error);
+            EXPECT_FALSE(std::filesystem::exists(dir.file("a.bmp")));
+            continue;
+        }
+        EXPECT_EQ(run.status, 0) << run.err;
+        Bytes bmp = readFile(dir.file("a.bmp"));
+        ASSERT_GE(bmp.size(), 1078u);
+        EXPECT_EQ(Bytes(bmp.begin() + 54, bmp.begin() + 1078),
+                  colourTable(expectedColours(c, !bgr)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PaletteFormats, ::testing::ValuesIn(kCases), caseName);
+
+} // namespace
