@@ -144,6 +144,77 @@ Bytes actFile(const ColourList& colours, std::optional<std::uint16_t> used = {})
     return out;
 }
 
+std::uint32_t crc32(const Bytes& bytes, std::size_t from) {
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (std::size_t i = from; i < bytes.size(); ++i) {
+        crc ^= bytes[i];
+        for (int k = 0; k < 8; ++k)
+            crc = crc & 1 ? 0xEDB88320 ^ (crc >> 1) : crc >> 1;
+    }
+    return ~crc;
+}
+
+void putBig32(Bytes& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(std::uint8_t(value >> shift));
+}
+
+void putPngChunk(Bytes& out, const char* type, const Bytes& data) {
+    putBig32(out, std::uint32_t(data.size()));
+    std::size_t typeAt = out.size();
+    putId(out, type);
+    out.insert(out.end(), data.begin(), data.end());
+    putBig32(out, crc32(out, typeAt));
+}
+
+// An indexed PNG, 2 x 1 pixels, whose PLTE holds the colours (colour type 3);
+// or a true-colour one (colour type 2) without PLTE. The pixels are one
+// stored deflate block.
+Bytes pngFile(const ColourList& colours, bool indexed = true) {
+    Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    putBig32(header, 2);
+    putBig32(header, 1);
+    header.insert(header.end(), {8, std::uint8_t(indexed ? 3 : 2), 0, 0, 0});
+    putPngChunk(out, "IHDR", header);
+    if (indexed) {
+        Bytes plte;
+        for (const Rgb& c : colours)
+            plte.insert(plte.end(), {c.red, c.green, c.blue});
+        putPngChunk(out, "PLTE", plte);
+    }
+    Bytes row{0}; // filter type none
+    row.resize(indexed ? 3 : 7, 1);
+    Bytes zlib{0x78, 0x01, 0x01, std::uint8_t(row.size()), 0, std::uint8_t(~row.size()), 0xFF};
+    zlib.insert(zlib.end(), row.begin(), row.end());
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t v : row) {
+        a = (a + v) % 65521;
+        b = (b + a) % 65521;
+    }
+    putBig32(zlib, b << 16 | a);
+    putPngChunk(out, "IDAT", zlib);
+    putPngChunk(out, "IEND", {});
+    return out;
+}
+
+// An 8-bit BMP, 3 x 2 pixels, whose colour table holds the colours.
+Bytes bmpFile(const ColourList& colours) {
+    const std::uint32_t tableBytes = std::uint32_t(4 * colours.size());
+    const std::uint32_t pixelsAt = 54 + tableBytes;
+    Bytes out{'B', 'M'};
+    for (std::uint32_t v : {pixelsAt + 8, 0u, pixelsAt, 40u, 3u, 2u})
+        put32(out, v);
+    put16(out, 1);
+    put16(out, 8);
+    for (std::uint32_t v : {0u, 8u, 0u, 0u, std::uint32_t(colours.size()), 0u})
+        put32(out, v);
+    for (const Rgb& c : colours)
+        out.insert(out.end(), {c.blue, c.green, c.red, 0});
+    out.insert(out.end(), 8, 1);
+    return out;
+}
+
 // 6-bit values: raw triples of 0 to 63, and the 8-bit colours they stand for.
 Bytes vga6File() {
     Bytes out(768);
@@ -163,6 +234,9 @@ ColourList vga6Colours() {
 }
 
 // ---- the table ----
+
+// The reasons for pictures come from the picture readers.
+const std::string kAnyReason = "*";
 
 struct PaletteCase {
     const char* name;
@@ -288,6 +362,19 @@ const PaletteCase kCases[] = {
      {},
      {},
      "offset 768: a colour count of 300, not 1 to 256"},
+    // The colour tables of pictures, bpxconv only.
+    {"png_colour_table", "x.png", pngFile(firstColours(40)), false, firstColours(40)},
+    {"bmp_colour_table", "x.BMP", bmpFile(firstColours(20)), false, firstColours(20)},
+    {"png_true_colour", "x.png", pngFile({}, false), false, {}, {}, kAnyReason},
+    {"png_truncated", "x.png", cut(pngFile(firstColours(40)), 40), false, {}, {}, kAnyReason},
+    {"bmp_truncated_table", "x.bmp", cut(bmpFile(firstColours(20)), 70), false, {}, {}, kAnyReason},
+    {"png_of_a_jasc_file",
+     "x.png",
+     bytesOf(jascText(firstColours(2), "\n")),
+     false,
+     {},
+     {},
+     kAnyReason},
     // 6-bit values.
     {"vga6_read_as_8_bit", "x.pal", vga6File(), true, std::nullopt},
     {"vga6", "x.pal", vga6File(), false, vga6Colours(), {"--vga6"}},
@@ -365,7 +452,11 @@ TEST_P(PaletteFormats, BpxconvGivesTheColoursInBothOrders) {
 
         if (!c.error.empty()) {
             EXPECT_EQ(run.status, 2);
-            EXPECT_EQ(firstLine(run.err), "bpxconv: " + c.file + ": " + c.error);
+            std::string named = "bpxconv: " + c.file + ": ";
+            if (c.error == kAnyReason)
+                EXPECT_EQ(firstLine(run.err).substr(0, named.size()), named) << run.err;
+            else
+                EXPECT_EQ(firstLine(run.err), named + c.error);
             EXPECT_FALSE(std::filesystem::exists(dir.file("a.bmp")));
             continue;
         }
