@@ -470,4 +470,139 @@ TEST_P(PaletteFormats, BpxconvGivesTheColoursInBothOrders) {
 
 INSTANTIATE_TEST_SUITE_P(Files, PaletteFormats, ::testing::ValuesIn(kCases), caseName);
 
+// ---- --palette-out ----
+
+std::vector<std::string> filesIn(const TempDir& dir) {
+    return listFolder(dir.path());
+}
+
+// The palette in effect written in each format, then read back with -p,
+// gives the same 256 colours; .pal and .act are exactly the 768 bytes.
+TEST(PaletteOut, EachFormatReadsBackAsTheSameColours) {
+    const Bytes colours = makePal(kFile);
+    const std::pair<const char*, bool> outputs[] = {
+        // the file, and whether it is exactly the 768 bytes red, green, blue
+        {"out.pal", true},  {"out.act", true},  {"out.gpl", false},
+        {"out.png", false}, {"OUT.PNG", false},
+    };
+    for (const auto& [out, rawBytes] : outputs) {
+        SCOPED_TRACE(out);
+        TempDir dir;
+        dir.write("src.pal", colours);
+        RunResult written = runBpxconv(dir, {"-p", "src.pal", "--palette-out", out});
+        EXPECT_EQ(written.status, 0);
+        EXPECT_EQ(written.err, "");
+        if (rawBytes) {
+            EXPECT_EQ(readFile(dir.file(out)), colours);
+        }
+        RunResult readBack = runBpxconv(dir, {"-p", out, "--palette-out", "back.pal"});
+        EXPECT_EQ(readBack.status, 0) << readBack.err;
+        EXPECT_EQ(readFile(dir.file("back.pal")), colours);
+    }
+}
+
+// Pillow, a reader that is not ours, judges the swatch picture: the colours in
+// index order, each index a 16 x 16 square, index 0 at the top left, row by
+// row. (Its GIMP palette reader counts header lines as colours, so it cannot
+// judge the .gpl file.)
+TEST(PaletteOut, PillowReadsTheSwatch) {
+    TempDir dir;
+    dir.write("src.pal", makePal(kFile));
+    ASSERT_EQ(runBpxconv(dir, {"-p", "src.pal", "--palette-out", "swatch.png"}).status, 0);
+    const std::string script = R"(
+import sys
+from PIL import Image
+expected = list(open('src.pal', 'rb').read())
+im = Image.open('swatch.png')
+im.load()
+assert im.format == 'PNG' and im.mode == 'P' and im.size == (256, 256), (im.format, im.mode, im.size)
+assert im.getpalette()[:768] == expected, 'swatch palette'
+wrong = [(x, y) for y in range(256) for x in range(256)
+         if im.getpixel((x, y)) != (y // 16) * 16 + x // 16]
+assert not wrong, 'swatch pixels %s' % wrong[:3]
+print('ok')
+)";
+    const std::string outLog = dir.file("python.out");
+    int status = runInChild([&] {
+        int out = ::open(outLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0 || ::chdir(dir.path().c_str()))
+            return 126;
+        ::execl("/usr/bin/python3", "python3", "-c", script.c_str(), static_cast<char*>(nullptr));
+        return 127;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readText(outLog), "ok\n");
+}
+
+Bytes overlaid(Bytes base, const Bytes& top) {
+    std::copy(top.begin(), top.end(), base.begin());
+    return base;
+}
+
+TEST(PaletteOut, WritesThePaletteInEffect) {
+    struct Run {
+        const char* name;
+        bool withDefault;
+        std::vector<std::string> args;
+        Bytes expected;
+    };
+    const Bytes shortFile = makePal(kFile, true, 6);
+    const Run runs[] = {
+        {"default palette", true, {"--palette-out", "o.pal"}, makePal(kBase)},
+        {"no default palette", false, {"--palette-out", "o.pal"}, Bytes(768, 0)},
+        {"short file over the default",
+         true,
+         {"-p", "s.pal", "--palette-out", "o.pal"},
+         overlaid(makePal(kBase), shortFile)},
+        {"bgr", true, {"--bgr", "-p", "f.pal", "--palette-out", "o.pal"}, makePal(kFile, false)},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        TempDir dir;
+        if (run.withDefault)
+            dir.write("Pal/003W.PAL", makePal(kBase));
+        dir.write("f.pal", makePal(kFile));
+        dir.write("s.pal", shortFile);
+        RunResult result = runBpxconv(dir, run.args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(readFile(dir.file("o.pal")), run.expected);
+    }
+}
+
+TEST(PaletteOut, AFailedWriteLeavesTheOlderFileAndNoTemporaryFile) {
+    TempDir dir;
+    dir.write("o.gpl", bytesOf("old"));
+    RunResult full = runBpxconv(dir, {"--palette-out", "o.gpl"}, 1000);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "bpxconv: o.gpl: Stream write error\n");
+    EXPECT_EQ(readText(dir.file("o.gpl")), "old");
+    EXPECT_EQ(filesIn(dir), std::vector<std::string>{"o.gpl"});
+
+    RunResult missing = runBpxconv(dir, {"--palette-out", "none/o.pal"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "bpxconv: none/o.pal: Cannot create file none/o.pal\n");
+    EXPECT_EQ(filesIn(dir), std::vector<std::string>{"o.gpl"});
+}
+
+TEST(PaletteOut, UsageErrors) {
+    struct Usage {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Usage usages[] = {
+        {{"--palette-out", "o.bmp"}, "--palette-out: 'o.bmp' must end in .pal, .gpl, .act or .png"},
+        {{"--palette-out", "o"}, "--palette-out: 'o' must end in .pal, .gpl, .act or .png"},
+        {{"--palette-out", "o.pal", "a.bpx"},
+         "--palette-out converts nothing: no input files with it"},
+    };
+    for (const Usage& usage : usages) {
+        TempDir dir;
+        dir.write("a.bpx", makePatternBpx(2, 2));
+        RunResult run = runBpxconv(dir, usage.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(firstLine(run.err), "bpxconv: " + usage.message);
+        EXPECT_EQ(filesIn(dir), std::vector<std::string>{"a.bpx"});
+    }
+}
+
 } // namespace
