@@ -67,16 +67,15 @@ std::string named(const std::string& path, const std::string& reason) {
 
 // Raw triples of 6-bit values: each v becomes (v << 2) | (v >> 4), so that
 // 63 gives 255. Only the first 768 bytes count, as for 8-bit raw files.
-std::string readVga6(const ConvertOptions& options, TPalette& dest) {
-    std::vector<std::uint8_t> bytes = readUpTo(options.palette, PalFileSize);
+std::string readVga6(const std::string& path, bool redFirst, TPalette& dest) {
+    std::vector<std::uint8_t> bytes = readUpTo(path, PalFileSize);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] > 63)
-            return named(options.palette, "offset " + std::to_string(i) + ": " +
-                                              std::to_string(bytes[i]) +
-                                              " is over 63, not a 6-bit value");
+            return "offset " + std::to_string(i) + ": " + std::to_string(bytes[i]) +
+                   " is over 63, not a 6-bit value";
         bytes[i] = static_cast<std::uint8_t>(bytes[i] << 2 | bytes[i] >> 4);
     }
-    PutRawTriples(bytes, !options.paletteBlueFirst, dest);
+    PutRawTriples(bytes, redFirst, dest);
     return {};
 }
 
@@ -97,6 +96,26 @@ std::optional<PaletteColours> readOtherFormat(const std::string& path, PaletteKi
     }
 }
 
+// Reads the palette file over `dest`; empty, or what is wrong with it.
+std::string readPalette(const ConvertOptions& options, PaletteKind kind, TPalette& dest) {
+    const std::string& path = options.palette;
+    if (options.vga6) {
+        if (kind != PaletteKind::ViewerFile)
+            return "--vga6 is for raw palette files, not ." + extensionOf(path) + " files";
+        return readVga6(path, !options.paletteBlueFirst, dest);
+    }
+    if (kind == PaletteKind::ViewerFile) {
+        LoadPalette(path, !options.paletteBlueFirst, dest);
+        return {};
+    }
+    std::string reason;
+    std::optional<PaletteColours> colours = readOtherFormat(path, kind, reason);
+    if (!colours)
+        return reason;
+    PutColours(*colours, !options.paletteBlueFirst, dest);
+    return {};
+}
+
 } // namespace
 
 std::string ReadPaletteFile(const ConvertOptions& options, TPalette& dest) {
@@ -105,21 +124,12 @@ std::string ReadPaletteFile(const ConvertOptions& options, TPalette& dest) {
         return named(path, "a folder, not a palette file");
     if (!FileExists(path))
         return named(path, "no such palette file");
-    PaletteKind kind = kindOf(path, PaletteKind::ViewerFile);
-    if (options.vga6 && kind != PaletteKind::ViewerFile)
-        return named(path, "--vga6 is for raw palette files, not ." + extensionOf(path) + " files");
-    if (options.vga6)
-        return readVga6(options, dest);
-    if (kind == PaletteKind::ViewerFile) {
-        LoadPalette(path, !options.paletteBlueFirst, dest);
-        return {};
+    try {
+        std::string reason = readPalette(options, kindOf(path, PaletteKind::ViewerFile), dest);
+        return reason.empty() ? reason : named(path, reason);
+    } catch (const EReadError& e) {
+        return named(path, e.Message());
     }
-    std::string reason;
-    std::optional<PaletteColours> colours = readOtherFormat(path, kind, reason);
-    if (!colours)
-        return named(path, reason);
-    PutColours(*colours, !options.paletteBlueFirst, dest);
-    return {};
 }
 
 bool IsPaletteOutName(const std::string& name) {
