@@ -1,5 +1,7 @@
 #include "Arguments.h"
 
+#include "PaletteOptions.h"
+
 #include <getopt.h>
 
 #include <algorithm>
@@ -13,6 +15,9 @@ const char* const UsageLine =
     "               [--transparent INDEX] [--nearest] [--keep-indices] [--dry-run] FILE...";
 
 namespace {
+
+const char* const PaletteOutUsageLine =
+    "       bpxconv [-p PALETTE] [--bgr] [--vga6] --palette-out FILE";
 
 // What an option does to the options being built: nothing when it is right,
 // otherwise what is wrong with its value.
@@ -71,7 +76,11 @@ const std::vector<OptionRow>& optionTable() {
          "Convert into FORMAT: bmp or png (from BPX images) or bpx (from BMP or PNG pictures). "
          "Default: .bpx files become BMP, .bmp and .png files become BPX.",
          parseFormat},
-        {"palette", 'p', true, "PALETTE", "Read PALETTE over the default palette Pal/003W.PAL.",
+        {"palette", 'p', true, "PALETTE",
+         "Read PALETTE over the default palette Pal/003W.PAL. By extension (any letter case): "
+         ".gpl a GIMP palette, .act an Adobe colour table (768 or 772 bytes), .png or .bmp the "
+         "colour table of an indexed PNG or 8-bit BMP picture; any other name as the viewer "
+         "reads it: a JASC-PAL or RIFF palette by its content, otherwise raw triples.",
          [](ConvertOptions& o, const char* v) -> std::optional<std::string> {
              if (*v == '\0')
                  return "-p: the palette file name is empty";
@@ -79,9 +88,27 @@ const std::vector<OptionRow>& optionTable() {
              return std::nullopt;
          }},
         {"bgr", 0, false, nullptr,
-         "PALETTE holds blue-green-red triples (default: red-green-blue).",
+         "PALETTE holds blue-green-red triples (default: red-green-blue); for the formats that "
+         "define their order, red and blue are exchanged, as the viewer's cleared box does.",
          [](ConvertOptions& o, const char*) -> std::optional<std::string> {
              o.paletteBlueFirst = true;
+             return std::nullopt;
+         }},
+        {"vga6", 0, false, nullptr,
+         "PALETTE is raw triples of 6-bit values (0 to 63), each v read as (v << 2) | (v >> 4).",
+         [](ConvertOptions& o, const char*) -> std::optional<std::string> {
+             o.vga6 = true;
+             return std::nullopt;
+         }},
+        {"palette-out", 0, true, "FILE",
+         "Write the palette in effect to FILE and convert nothing. By extension: .pal raw "
+         "red-green-blue triples, .gpl a GIMP palette, .act an Adobe colour table, .png a "
+         "swatch picture of the 256 colours.",
+         [](ConvertOptions& o, const char* v) -> std::optional<std::string> {
+             if (!IsPaletteOutName(v))
+                 return std::string("--palette-out: '") + v +
+                        "' must end in .pal, .gpl, .act or .png";
+             o.paletteOut = v;
              return std::nullopt;
          }},
         {"output", 'o', true, "OUTPUT",
@@ -157,7 +184,7 @@ std::string helpText() {
     std::size_t column = 0;
     for (const auto& [names, help] : lines)
         column = std::max(column, names.size() + 4);
-    std::string text = std::string(UsageLine) + "\n" +
+    std::string text = std::string(UsageLine) + "\n" + PaletteOutUsageLine + "\n" +
                        wrapped("Converts BPX images to 8-bit BMP or indexed PNG files in the "
                                "palette, and BMP or PNG pictures back to BPX images. Each output "
                                "is named after its input with the last extension replaced: "
@@ -259,7 +286,9 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
         return {ParsedArguments::Action::ShowVersion, {}, "bpxconv " BPXCONV_VERSION "\n"};
     for (int i = optind; i < argc; ++i)
         options.inputs.push_back(argv[static_cast<std::size_t>(i)]); // in the order given
-    if (options.inputs.empty())
+    if (!options.paletteOut.empty() && !options.inputs.empty())
+        return usageError("--palette-out converts nothing: no input files with it");
+    if (options.inputs.empty() && options.paletteOut.empty())
         return usageError("no input files");
     return {ParsedArguments::Action::Convert, std::move(options), {}};
 }

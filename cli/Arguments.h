@@ -2,6 +2,7 @@
 // The command line of bpxconv:
 //   bpxconv [-t bmp|png|bpx] [-p PALETTE] [--bgr] [-o OUTPUT] [-r] [-j N] [--sync]
 //           [--transparent INDEX] [--nearest] [--keep-indices] [--dry-run] FILE...
+//   bpxconv [-p PALETTE] [--bgr] [--vga6] --palette-out FILE
 //   bpxconv --help | --version
 
 #include "Direction.h"
@@ -24,6 +25,8 @@ struct ConvertOptions {
     bool nearest = false;                    // --nearest: colours not in the palette, the nearest
     bool keepIndices = false;                // --keep-indices: whatever the colour table says
     bool dryRun = false;                     // --dry-run: print what would be done, do nothing
+    bool vga6 = false;                       // --vga6: PALETTE's raw triples hold 6-bit values
+    std::string paletteOut; // --palette-out: write the palette here, convert nothing
 };
 
 struct ParsedArguments {

@@ -11,6 +11,7 @@
 #include "Format_BPX.h"
 #include "InputTree.h"
 #include "OutputPlan.h"
+#include "PaletteOptions.h"
 #include "ProgressLine.h"
 
 #include <cerrno>
@@ -43,10 +44,7 @@ std::string loadPalettes(const ConvertOptions& options, bool& havePalette) {
         if (options.palette.empty())
             return {};
         havePalette = true;
-        if (DirectoryExists(options.palette))
-            return options.palette + ": a folder, not a palette file";
-        if (!LoadPalette(options.palette, !options.paletteBlueFirst, Palette))
-            return options.palette + ": no such palette file";
+        return ReadPaletteFile(options, Palette);
     } catch (const Exception& e) {
         return e.Message();
     }
@@ -143,6 +141,12 @@ int run(const std::vector<std::string>& args) {
     bool havePalette = false;
     if (std::string fault = loadPalettes(options, havePalette); !fault.empty())
         return usageError(fault);
+    if (!options.paletteOut.empty()) {
+        std::string fault = WritePaletteFile(options.paletteOut, Palette, options.syncToDisk);
+        if (!fault.empty())
+            printError(fault);
+        return fault.empty() ? AllConverted : SomeFailed;
+    }
     InputList inputs = ListInputs(options.inputs, options.recursive, options.to);
     if (!inputs.usageError.empty())
         return usageError(inputs.usageError);

@@ -2,9 +2,12 @@
 
 #include "FileStream.h"
 #include "FileSystem.h"
+#include "PaletteFormats.h"
 #include "Stream.h"
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 TPalette Palette{};
 TBMPHeader BMPHeader{};
@@ -41,23 +44,38 @@ void setImageFields(TBMPHeader& header, const BpxSize& size) {
     header.Info.sizeImage = imageBytes;
 }
 
+// Appends what follows in the file until its end or until `bytes` holds
+// `limit` bytes.
+void readOnUpTo(TFileStream& file, std::vector<std::uint8_t>& bytes, std::size_t limit) {
+    std::size_t held = bytes.size();
+    while (held < limit) {
+        bytes.resize(std::min(limit, held + 4096));
+        std::size_t got = file.Read(bytes.data() + held, bytes.size() - held);
+        held += got;
+        if (got == 0)
+            break;
+    }
+    bytes.resize(held);
+}
+
 } // namespace
 
 bool LoadPalette(const std::string& FileName, bool Reverse, TPalette& Dest) {
     if (!FileExists(FileName))
         return false;
     TFileStream file(FileName, TFileStream::Mode::OpenRead);
-    std::array<std::uint8_t, PalFileSize> triples{};
+    std::vector<std::uint8_t> bytes(PalFileSize);
     // A read that fails part-way is not an error: what was read is used.
-    std::size_t held = file.Read(triples.data(), triples.size());
-    for (std::size_t i = 0; i < held; ++i) {
-        TPaletteEntry& entry = Dest[i / 3];
-        std::uint8_t* channel[3] = {&entry.Red, &entry.Green, &entry.Blue};
-        std::size_t within = i % 3;
-        *channel[Reverse ? within : 2 - within] = triples[i];
+    const std::size_t held = file.Read(bytes.data(), bytes.size());
+    bytes.resize(held);
+    if (BeginsLikeSignedPalette(bytes)) {
+        readOnUpTo(file, bytes, MaxSignedPaletteBytes + 1);
+        if (std::optional<PaletteColours> colours = ParseSignedPalette(bytes)) {
+            PutColours(*colours, Reverse, Dest);
+            return true;
+        }
     }
-    for (TPaletteEntry& entry : Dest)
-        entry.Reserved = 0;
+    PutRawTriples(std::span(bytes).first(held), Reverse, Dest);
     return true;
 }
 

@@ -1,12 +1,14 @@
 // Writes the seed corpora of the fuzz targets: small valid and almost-valid
 // inputs, made here.
-//   make_seeds FOLDER   (creates FOLDER/bpx, FOLDER/pal, FOLDER/bitmap)
+//   make_seeds FOLDER   (creates FOLDER/bpx, FOLDER/pal, FOLDER/bitmap, and the
+//   palette formats' FOLDER/jasc, FOLDER/riff, FOLDER/gpl, FOLDER/act)
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -50,6 +52,83 @@ Bytes bmp(std::uint32_t w, std::uint32_t h, std::uint32_t colours) {
     return b;
 }
 
+Bytes text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+
+std::string jasc(int colours, const std::string& eol) {
+    std::string t = "JASC-PAL" + eol + "0100" + eol + std::to_string(colours) + eol;
+    for (int i = 0; i < colours; ++i)
+        t += std::to_string(i) + " " + std::to_string(255 - i) + " " + std::to_string(i / 2) + eol;
+    return t;
+}
+
+Bytes riff(int colours, bool extraChunk) {
+    Bytes data{0x00, 0x03, std::uint8_t(colours), std::uint8_t(colours >> 8)};
+    for (int i = 0; i < colours; ++i)
+        data.insert(data.end(), {std::uint8_t(i), std::uint8_t(i * 3), std::uint8_t(255 - i), 0});
+    Bytes extra;
+    if (extraChunk) {
+        extra = {'o', 'f', 'f', 'l'};
+        put32(extra, 1);
+        extra.insert(extra.end(), {7, 0});
+    }
+    Bytes b{'R', 'I', 'F', 'F'};
+    put32(b, std::uint32_t(4 + extra.size() + 8 + data.size()));
+    b.insert(b.end(), {'P', 'A', 'L', ' '});
+    b.insert(b.end(), extra.begin(), extra.end());
+    b.insert(b.end(), {'d', 'a', 't', 'a'});
+    put32(b, std::uint32_t(data.size()));
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
+std::string gimp(int colours, const std::string& eol) {
+    std::string t = "GIMP Palette" + eol + "Name: seed" + eol + "Columns: 8" + eol + "#" + eol;
+    for (int i = 0; i < colours; ++i)
+        t += std::to_string(i) + "\t" + std::to_string(i * 7 % 256) + " " +
+             std::to_string(200 - i % 200) + "\tcolour " + std::to_string(i) + eol;
+    return t;
+}
+
+Bytes act(std::size_t length, int used) {
+    Bytes b(768);
+    for (std::size_t i = 0; i < b.size(); ++i)
+        b[i] = std::uint8_t(i * 11);
+    if (length == 772)
+        b.insert(b.end(), {std::uint8_t(used >> 8), std::uint8_t(used), 0xFF, 0xFF});
+    b.resize(length);
+    return b;
+}
+
+void writePaletteFormats(const std::filesystem::path& dir) {
+    const std::pair<const char*, Bytes> seeds[] = {
+        {"jasc/crlf256", text(jasc(256, "\r\n"))},
+        {"jasc/lf3", text(jasc(3, "\n"))},
+        {"jasc/count-mismatch", text(jasc(4, "\n").replace(14, 1, "5"))},
+        {"riff/256", riff(256, false)},
+        {"riff/16-after-chunk", riff(16, true)},
+        {"riff/truncated",
+         [] {
+             Bytes b = riff(8, false);
+             b.resize(b.size() - 5);
+             return b;
+         }()},
+        {"gpl/crlf256", text(gimp(256, "\r\n"))},
+        {"gpl/lf5", text(gimp(5, "\n"))},
+        {"gpl/bad-value", text("GIMP Palette\n1 2 300 x\n")},
+        {"act/768", act(768, 0)},
+        {"act/772", act(772, 100)},
+        {"act/772-bad-count", act(772, 300)},
+        {"act/short", act(700, 0)},
+    };
+    for (const auto& [name, bytes] : seeds)
+        write(dir / name, bytes);
+    // LoadPalette meets these formats too.
+    write(dir / "pal/jasc", text(jasc(10, "\r\n")));
+    write(dir / "pal/riff", riff(10, false));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -76,5 +155,6 @@ int main(int argc, char** argv) {
     Bytes shortPixels = bmp(8, 8, 0);
     shortPixels.resize(shortPixels.size() - 20);
     write(dir / "bitmap/short-pixels", shortPixels);
+    writePaletteFormats(dir);
     return 0;
 }
