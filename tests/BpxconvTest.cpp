@@ -3,6 +3,7 @@
 
 #include "BpxFixtures.h"
 #include "ChildProcess.h"
+#include "Python.h"
 #include "SandBox.h"
 #include "Unprivileged.h"
 
@@ -1081,30 +1082,21 @@ TEST(BpxconvOptions, TransparentMakesOneIndexOfThePngTransparent) {
     EXPECT_FALSE(pngChunk(readFile(dir.file("plain.png")), "tRNS"));
 }
 
-// Runs Debian's Python with Pillow in `folder`; its exit status.
-int runPillow(const std::filesystem::path& folder, const std::string& script) {
-    return runInChild([&] {
-        if (::chdir(folder.c_str()) != 0)
-            return 126;
-        ::execl("/usr/bin/python3", "python3", "-c", script.c_str(), static_cast<char*>(nullptr));
-        return 127;
-    });
-}
-
 // Pixels of alpha 0 become the index given with --transparent, and fail
 // without it; the PNG of a BPX image with --transparent comes back the same.
 TEST(BpxconvOptions, TransparentPixelsOfAPictureBecomeTheIndexGiven) {
     TempDir dir;
     dir.write("Pal/003W.PAL", makePal(kDefault));
     const Rgb c = kDefault[9];
-    ASSERT_EQ(runPillow(dir.path(), "from PIL import Image\n"
-                                    "im = Image.new('RGBA', (2, 1), (0, 0, 0, 0))\n"
-                                    "im.putpixel((1, 0), (" +
-                                        std::to_string(c.red) + ", " + std::to_string(c.green) +
-                                        ", " + std::to_string(c.blue) +
-                                        ", 255))\n"
-                                        "im.save('rgba.png')\n"),
-              0);
+    const std::string script = "import sys\n"
+                               "from PIL import Image\n"
+                               "im = Image.new('RGBA', (2, 1), (0, 0, 0, 0))\n"
+                               "im.putpixel((1, 0), (" +
+                               std::to_string(c.red) + ", " + std::to_string(c.green) + ", " +
+                               std::to_string(c.blue) +
+                               ", 255))\n"
+                               "im.save(sys.argv[1])\n";
+    ASSERT_EQ(runPython(script, {dir.file("rgba.png")}).status, 0);
 
     RunResult without = runBpxconv(dir.path(), {"rgba.png"});
     RunResult with = runBpxconv(dir.path(), {"--transparent", "200", "-o", "t.bpx", "rgba.png"});
