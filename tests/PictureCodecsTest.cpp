@@ -1,0 +1,431 @@
+// BPX images as indexed PNG, and BMP and PNG pictures back into BPX images:
+// round trips, every BMP and PNG variant, the index rules, colour matching,
+// transparency, and the pictures we refuse.
+
+#include "PictureCodecs.h"
+#include "BpxFixtures.h"
+#include "MemoryStream.h"
+#include "PictureFixtures.h"
+#include "Python.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+
+namespace {
+
+ToBpxOptions against(const TPalette& palette, std::optional<std::uint8_t> transparent = {}) {
+    ToBpxOptions options;
+    options.palette = &palette;
+    options.transparent = transparent;
+    return options;
+}
+
+Bytes streamBytes(const TMemoryStream& stream) {
+    return Bytes(stream.Memory(), stream.Memory() + stream.Size());
+}
+
+Bytes rgbTriples(const TPalette& palette, std::size_t count) {
+    Bytes triples;
+    for (std::size_t i = 0; i < count; ++i)
+        triples.insert(triples.end(), {palette[i].Red, palette[i].Green, palette[i].Blue});
+    return triples;
+}
+
+// The palette with duplicate colours: 10..19 repeat 9, 255 repeats 0.
+TPalette duplicatePalette() {
+    TPalette palette = testPalette();
+    for (int i = 10; i < 20; ++i)
+        palette[i] = palette[9];
+    palette[255] = palette[0];
+    return palette;
+}
+
+class PictureCodecsTest : public ::testing::Test {
+protected:
+    // PictureToBPX into memory; on success the output must be a whole BPX
+    // image of the picture's size.
+    ToBpxResult toBpx(const std::string& path, const ToBpxOptions& options, Bytes& bpx) {
+        TMemoryStream out;
+        ToBpxResult result = PictureToBPX(path, out, options);
+        bpx = streamBytes(out);
+        if (result.converted) {
+            EXPECT_GE(bpx.size(), 4u);
+            if (bpx.size() >= 4) {
+                std::size_t width = bpx[0] | bpx[1] << 8, height = bpx[2] | bpx[3] << 8;
+                EXPECT_EQ(bpx.size(), 4 + width * height);
+            }
+        }
+        return result;
+    }
+    Bytes pngOf(const Bytes& bpx, const TPalette& palette,
+                std::optional<std::uint8_t> transparent) {
+        TMemoryStream out;
+        EXPECT_TRUE(BPXToPNG(dir.write("in.bpx", bpx), out, palette, transparent));
+        return streamBytes(out);
+    }
+    void requirePython(bool written) { ASSERT_TRUE(written) << "the Python PNG writer failed"; }
+
+    TempDir dir;
+    TPalette palette = testPalette();
+};
+
+// ---- round trips ----
+
+struct Size {
+    std::uint16_t width, height;
+};
+
+class RoundTrip : public PictureCodecsTest, public ::testing::WithParamInterface<Size> {};
+
+TEST_P(RoundTrip, BpxToPngToBpxGivesBackTheSameBytes) {
+    TPalette dup = duplicatePalette();
+    Bytes bpx = makePatternBpx(GetParam().width, GetParam().height);
+    for (std::optional<std::uint8_t> transparent :
+         {std::optional<std::uint8_t>(), std::optional<std::uint8_t>(7)}) {
+        std::string png = dir.write("picture.png", pngOf(bpx, dup, transparent));
+        Bytes back;
+        ToBpxResult result = toBpx(png, against(dup, transparent), back);
+        ASSERT_TRUE(result.converted) << result.reason;
+        EXPECT_EQ(back, bpx);
+    }
+}
+
+TEST_P(RoundTrip, BpxToBmpToBpxGivesBackTheSameBytes) {
+    TPalette dup = duplicatePalette();
+    Palette = dup;
+    Bytes bpx = makePatternBpx(GetParam().width, GetParam().height);
+    TMemoryStream bmp;
+    ASSERT_TRUE(BPXToBMP(dir.write("in.bpx", bpx), bmp));
+    Bytes back;
+    ToBpxResult result = toBpx(dir.write("picture.bmp", streamBytes(bmp)), against(dup), back);
+    ASSERT_TRUE(result.converted) << result.reason;
+    EXPECT_EQ(back, bpx);
+}
+
+INSTANTIATE_TEST_SUITE_P(OddWidths, RoundTrip,
+                         ::testing::Values(Size{1, 1}, Size{3, 2}, Size{5, 7}, Size{63, 5},
+                                           Size{256, 3}));
+
+TEST_F(PictureCodecsTest, IndexedPictureWithoutPaletteIsCopiedIndexForIndex) {
+    Bytes bpx = makePatternBpx(5, 3);
+    std::string png = dir.write("p.png", pngOf(bpx, palette, std::nullopt));
+    Bytes back;
+    ToBpxResult result = toBpx(png, {}, back);
+    ASSERT_TRUE(result.converted) << result.reason;
+    EXPECT_TRUE(result.indicesCopiedWithoutPalette);
+    EXPECT_EQ(back, bpx);
+}
+
+TEST_F(PictureCodecsTest, PngOfZeroWidthIsRefused) {
+    TMemoryStream out;
+    EXPECT_THROW(BPXToPNG(dir.write("e.bpx", makeBpx(0, 5, {})), out, palette, std::nullopt),
+                 EPictureWriteError);
+}
+
+// ---- our PNG judged by Pillow, and its chunks ----
+
+std::vector<std::string> chunkNames(const Bytes& png) {
+    std::vector<std::string> names;
+    for (std::size_t at = 8; at + 8 <= png.size();) {
+        std::size_t length =
+            std::size_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+        names.emplace_back(png.begin() + at + 4, png.begin() + at + 8);
+        at += 12 + length;
+    }
+    return names;
+}
+
+TEST_F(PictureCodecsTest, PillowReadsOurPngWithTheSameIndicesAndPalette) {
+    if (!pillowAvailable())
+        GTEST_SKIP() << "Pillow is not installed for /usr/bin/python3";
+    const char* script = R"(import sys
+from PIL import Image
+im = Image.open(sys.argv[1])
+im.load()
+print(im.mode, im.size[0], im.size[1])
+print(bytes(im.getpalette()).hex())
+print(im.tobytes().hex())
+print(im.info.get('transparency'))
+)";
+    Bytes bpx = makePatternBpx(63, 5);
+    Bytes pixels(bpx.begin() + 4, bpx.end());
+    for (std::optional<std::uint8_t> transparent :
+         {std::optional<std::uint8_t>(), std::optional<std::uint8_t>(42)}) {
+        Bytes png = pngOf(bpx, palette, transparent);
+        std::vector<std::string> expectedChunks{"IHDR", "PLTE"};
+        if (transparent)
+            expectedChunks.push_back("tRNS");
+        std::vector<std::string> chunks = chunkNames(png);
+        ASSERT_GE(chunks.size(), expectedChunks.size() + 2);
+        EXPECT_EQ(std::vector<std::string>(chunks.begin(), chunks.begin() + expectedChunks.size()),
+                  expectedChunks);
+        for (std::size_t i = expectedChunks.size(); i + 1 < chunks.size(); ++i)
+            EXPECT_EQ(chunks[i], "IDAT");
+        EXPECT_EQ(chunks.back(), "IEND");
+
+        PythonRun run = runPython(script, {dir.write("ours.png", png)});
+        ASSERT_EQ(run.status, 0) << run.output;
+        std::istringstream lines(run.output);
+        std::string mode, width, height, paletteHex, pixelsHex, transparency;
+        lines >> mode >> width >> height >> paletteHex >> pixelsHex >> transparency;
+        EXPECT_EQ(mode, "P");
+        EXPECT_EQ(width + "x" + height, "63x5");
+        Bytes pillowPalette, pillowPixels;
+        for (std::size_t i = 0; i + 1 < paletteHex.size(); i += 2)
+            pillowPalette.push_back(std::uint8_t(std::stoi(paletteHex.substr(i, 2), nullptr, 16)));
+        for (std::size_t i = 0; i + 1 < pixelsHex.size(); i += 2)
+            pillowPixels.push_back(std::uint8_t(std::stoi(pixelsHex.substr(i, 2), nullptr, 16)));
+        EXPECT_EQ(pillowPalette, rgbTriples(palette, 256));
+        EXPECT_EQ(pillowPixels, pixels);
+        EXPECT_EQ(transparency, transparent ? std::to_string(*transparent) : "None");
+    }
+}
+
+// ---- PNG variants ----
+
+struct PngCase {
+    const char* name;
+    int colourType, depth;
+    bool interlaced = false;
+    bool reversedTable = false;
+};
+void PrintTo(const PngCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PngVariant : public PictureCodecsTest, public ::testing::WithParamInterface<PngCase> {};
+
+// Each variant's pixels come from palette indices, so the expected BPX image
+// is known without decoding anything.
+TEST_P(PngVariant, GivesThePaletteIndicesOfItsColours) {
+    const PngCase& c = GetParam();
+    const std::uint32_t w = c.interlaced ? 11 : 5, h = c.interlaced ? 9 : 3;
+    const std::uint32_t maxSample = (1u << c.depth) - 1;
+    PngSpec spec;
+    spec.colourType = c.colourType;
+    spec.depth = c.depth;
+    spec.interlaced = c.interlaced;
+    Bytes expected = makeBpx(w, h, {});
+    std::uint32_t tableSize = std::min(256u, 1u << c.depth);
+    if (c.colourType == 3) {
+        TPalette table{};
+        for (std::uint32_t j = 0; j < tableSize; ++j)
+            table[j] = palette[c.reversedTable ? tableSize - 1 - j : j];
+        spec.plte = rgbTriples(table, tableSize);
+    }
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            std::uint32_t n = x * 7 + y * 13;
+            bool grey = !(c.colourType & 2);
+            if (c.colourType == 3) {
+                std::uint32_t index = n % tableSize;
+                spec.samples.push_back(c.reversedTable ? tableSize - 1 - index : index);
+                expected.push_back(std::uint8_t(index));
+            } else if (grey) {
+                // Levels a sample of this depth holds exactly, as greys k × 17.
+                std::uint32_t levels = std::min(16u, maxSample + 1), level = n % levels;
+                int k = int(level * 15 / (levels - 1));
+                spec.samples.push_back(c.depth >= 4 ? std::uint32_t(k * 17) * maxSample / 255
+                                                    : level);
+                expected.push_back(greyIndex(k));
+            } else {
+                std::uint8_t index = std::uint8_t(n % 256);
+                for (std::uint8_t v :
+                     {palette[index].Red, palette[index].Green, palette[index].Blue})
+                    spec.samples.push_back(v * maxSample / 255);
+                expected.push_back(index);
+            }
+            if (c.colourType & 4)
+                spec.samples.push_back(maxSample); // opaque
+        }
+    std::string path = dir.file("variant.png");
+    requirePython(writePng(path, w, h, spec));
+    Bytes bpx;
+    ToBpxResult result = toBpx(path, against(palette), bpx);
+    ASSERT_TRUE(result.converted) << result.reason;
+    EXPECT_EQ(bpx, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PngVariant,
+                         ::testing::Values(PngCase{"palette1", 3, 1}, PngCase{"palette2", 3, 2},
+                                           PngCase{"palette4", 3, 4}, PngCase{"palette8", 3, 8},
+                                           PngCase{"palette8_reordered", 3, 8, false, true},
+                                           PngCase{"palette4_reordered", 3, 4, false, true},
+                                           PngCase{"palette8_interlaced", 3, 8, true},
+                                           PngCase{"grey1", 0, 1}, PngCase{"grey2", 0, 2},
+                                           PngCase{"grey4", 0, 4}, PngCase{"grey8", 0, 8},
+                                           PngCase{"grey16", 0, 16}, PngCase{"grey_alpha8", 4, 8},
+                                           PngCase{"grey_alpha16", 4, 16}, PngCase{"rgb8", 2, 8},
+                                           PngCase{"rgb16", 2, 16}, PngCase{"rgba8", 6, 8},
+                                           PngCase{"rgba16", 6, 16},
+                                           PngCase{"rgb8_interlaced", 2, 8, true},
+                                           PngCase{"rgba16_interlaced", 6, 16, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- BMP variants ----
+
+struct BmpCase {
+    const char* name;
+    BmpSpec spec;
+    bool reversedTable = false;
+};
+void PrintTo(const BmpCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BmpVariant : public PictureCodecsTest, public ::testing::WithParamInterface<BmpCase> {};
+
+std::uint32_t packColour(const BmpSpec& spec, const TPaletteEntry& e) {
+    if (spec.compression == 0 && spec.bits == 16)
+        return (e.Red >> 3) << 10 | (e.Green >> 3) << 5 | e.Blue >> 3;
+    if (spec.compression == 0)
+        return std::uint32_t(e.Red) << 16 | e.Green << 8 | e.Blue;
+    std::uint32_t value = 0;
+    const std::uint8_t channels[4] = {e.Red, e.Green, e.Blue, 255};
+    for (int c = 0; c < 4; ++c) {
+        std::uint32_t mask = spec.masks[c];
+        if (!mask)
+            continue;
+        int shift = __builtin_ctz(mask);
+        std::uint32_t max = mask >> shift;
+        value |= (channels[c] * max / 255) << shift;
+    }
+    return value;
+}
+
+TEST_P(BmpVariant, GivesThePaletteIndicesOfItsColours) {
+    const BmpCase& c = GetParam();
+    const BmpSpec& spec = c.spec;
+    const std::uint32_t w = 5, h = 3;
+    bool indexed = spec.bits <= 8;
+    std::uint32_t tableSize = indexed ? 1u << spec.bits : 0;
+    std::vector<TPaletteEntry> table(tableSize);
+    for (std::uint32_t j = 0; j < tableSize; ++j)
+        table[j] = palette[c.reversedTable ? tableSize - 1 - j : j];
+    // 16-bit colours hold 5 or 6 bits a channel: only the cube's corners
+    // (indices 1..8) come back exactly.
+    bool corners = spec.bits == 16;
+    auto expectedIndex = [&](std::uint32_t x, std::uint32_t y) {
+        std::uint32_t n = x * 7 + y * 13;
+        return std::uint8_t(indexed ? n % tableSize : corners ? 1 + n % 8 : n % 256);
+    };
+    Bytes expected = makeBpx(w, h, {});
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x)
+            expected.push_back(expectedIndex(x, y));
+    Bytes rows = storeBmpRows(spec, w, h, [&](std::uint32_t x, std::uint32_t y) {
+        std::uint8_t index = expectedIndex(x, y);
+        if (indexed)
+            return std::uint32_t(c.reversedTable ? tableSize - 1 - index : index);
+        return packColour(spec, palette[index]);
+    });
+    std::string path = dir.write("variant.bmp", makeBmp(spec, w, h, table, rows));
+    Bytes bpx;
+    ToBpxResult result = toBpx(path, against(palette), bpx);
+    ASSERT_TRUE(result.converted) << result.reason;
+    EXPECT_EQ(bpx, expected);
+}
+
+constexpr std::array<std::uint32_t, 4> masks565{0xF800, 0x07E0, 0x001F, 0};
+constexpr std::array<std::uint32_t, 4> masksArgb{0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+constexpr std::array<std::uint32_t, 4> masksBgrx{0x0000FF00, 0x00FF0000, 0xFF000000, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BmpVariant,
+    ::testing::Values(
+        BmpCase{"bits1", {.bits = 1}}, BmpCase{"bits4", {.bits = 4}}, BmpCase{"bits8", {.bits = 8}},
+        BmpCase{"bits8_reordered", {.bits = 8}, true},
+        BmpCase{"bits8_top_down", {.bits = 8, .topDown = true}},
+        BmpCase{"bits4_top_down", {.bits = 4, .topDown = true}},
+        BmpCase{"core_header_bits8", {.infoSize = 12, .bits = 8}},
+        BmpCase{"core_header_bits1", {.infoSize = 12, .bits = 1}},
+        BmpCase{"v4_header_bits8", {.infoSize = 108, .bits = 8}},
+        BmpCase{"v5_header_bits4", {.infoSize = 124, .bits = 4}}, BmpCase{"bits24", {.bits = 24}},
+        BmpCase{"bits24_top_down", {.bits = 24, .topDown = true}}, BmpCase{"bits32", {.bits = 32}},
+        BmpCase{"bits16_555", {.bits = 16}},
+        BmpCase{"bits16_bitfields_565", {.bits = 16, .compression = 3, .masks = masks565}},
+        BmpCase{"bits32_bitfields", {.bits = 32, .compression = 3, .masks = masksBgrx}},
+        BmpCase{"bits32_v5_alpha_bitfields",
+                {.infoSize = 124, .bits = 32, .compression = 3, .masks = masksArgb}},
+        BmpCase{"bits32_alphabitfields", {.bits = 32, .compression = 6, .masks = masksArgb}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- RLE ----
+
+struct RleCase {
+    const char* name;
+    std::uint16_t bits;
+    std::uint32_t width, height;
+    Bytes codes;
+    Bytes expected; // indices, top row first; empty: a fault
+    const char* reason = "";
+};
+void PrintTo(const RleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Rle : public PictureCodecsTest, public ::testing::WithParamInterface<RleCase> {};
+
+TEST_P(Rle, DecodesOrRefuses) {
+    const RleCase& c = GetParam();
+    std::vector<TPaletteEntry> table(palette.begin(), palette.begin() + (1 << c.bits));
+    BmpSpec spec{.bits = c.bits, .compression = c.bits == 8 ? 1u : 2u};
+    std::string path = dir.write("rle.bmp", makeBmp(spec, c.width, c.height, table, c.codes));
+    Bytes bpx;
+    ToBpxResult result = toBpx(path, against(palette), bpx);
+    if (c.expected.empty()) {
+        EXPECT_FALSE(result.converted);
+        EXPECT_NE(result.reason.find(c.reason), std::string::npos) << result.reason;
+        return;
+    }
+    ASSERT_TRUE(result.converted) << result.reason;
+    EXPECT_EQ(bpx, makeBpx(c.width, c.height, c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, Rle,
+    ::testing::Values(
+        // Stored bottom row first: run, absolute (padded), end of row; a move
+        // right, run, end of row; run, end of picture.
+        RleCase{"rle8",
+                8,
+                5,
+                3,
+                {2, 9, 0, 3, 4, 5, 6, 0, 0, 0, 0, 2, 1, 0, 4, 7, 0, 0, 5, 3, 0, 1},
+                {3, 3, 3, 3, 3, 0, 7, 7, 7, 7, 9, 9, 4, 5, 6}},
+        RleCase{"rle8_move_down_skips_a_row",
+                8,
+                5,
+                3,
+                {5, 1, 0, 0, 0, 2, 2, 1, 3, 8, 0, 1},
+                {0, 0, 8, 8, 8, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1}},
+        RleCase{"rle8_end_of_picture_early", 8, 2, 2, {2, 6, 0, 1}, {0, 0, 6, 6}},
+        RleCase{"rle4",
+                4,
+                5,
+                2,
+                {5, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0, 0, 1},
+                {3, 4, 5, 6, 7, 1, 2, 1, 2, 1}},
+        RleCase{"run_past_row_end", 8, 5, 1, {6, 1, 0, 1}, {}, "past the end of a row"},
+        RleCase{"absolute_past_row_end",
+                4,
+                2,
+                1,
+                {0, 3, 0x12, 0x30, 0, 1},
+                {},
+                "past the end of a row"},
+        RleCase{"move_past_row_end", 8, 2, 2, {0, 2, 3, 0, 0, 1}, {}, "past the end of a row"},
+        RleCase{"runs_past_the_picture",
+                8,
+                2,
+                1,
+                {2, 1, 0, 0, 2, 1, 0, 1},
+                {},
+                "runs past the picture"},
+        RleCase{"ends_without_end_code", 8, 4, 2, {4, 1, 0, 0, 2, 2}, {}, "ends before"},
+        RleCase{"absolute_cut_short", 8, 9, 1, {0, 9, 1, 2, 3}, {}, "ends before"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
