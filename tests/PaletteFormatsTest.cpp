@@ -7,6 +7,7 @@
 #include "BpxFixtures.h"
 #include "ChildProcess.h"
 #include "Format_BPX.h"
+#include "Python.h"
 
 #include <gtest/gtest.h>
 
@@ -506,14 +507,16 @@ TEST(PaletteOut, EachFormatReadsBackAsTheSameColours) {
 // row. (Its GIMP palette reader counts header lines as colours, so it cannot
 // judge the .gpl file.)
 TEST(PaletteOut, PillowReadsTheSwatch) {
+    if (!pillowAvailable())
+        GTEST_SKIP() << "Pillow is not installed for /usr/bin/python3";
     TempDir dir;
     dir.write("src.pal", makePal(kFile));
     ASSERT_EQ(runBpxconv(dir, {"-p", "src.pal", "--palette-out", "swatch.png"}).status, 0);
     const std::string script = R"(
 import sys
 from PIL import Image
-expected = list(open('src.pal', 'rb').read())
-im = Image.open('swatch.png')
+expected = list(open(sys.argv[2], 'rb').read())
+im = Image.open(sys.argv[1])
 im.load()
 assert im.format == 'PNG' and im.mode == 'P' and im.size == (256, 256), (im.format, im.mode, im.size)
 assert im.getpalette()[:768] == expected, 'swatch palette'
@@ -522,16 +525,9 @@ wrong = [(x, y) for y in range(256) for x in range(256)
 assert not wrong, 'swatch pixels %s' % wrong[:3]
 print('ok')
 )";
-    const std::string outLog = dir.file("python.out");
-    int status = runInChild([&] {
-        int out = ::open(outLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0 || ::chdir(dir.path().c_str()))
-            return 126;
-        ::execl("/usr/bin/python3", "python3", "-c", script.c_str(), static_cast<char*>(nullptr));
-        return 127;
-    });
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(readText(outLog), "ok\n");
+    PythonRun judged = runPython(script, {dir.file("swatch.png"), dir.file("src.pal")});
+    EXPECT_EQ(judged.status, 0);
+    EXPECT_EQ(judged.output, "ok\n");
 }
 
 Bytes overlaid(Bytes base, const Bytes& top) {
