@@ -96,6 +96,9 @@ bool BpxHandler::canRead(QIODevice* device) {
     BpxHeader header;
     if (!peekHeader(device, header))
         return false;
+    // A picture without pixels is a valid BPX file but no QImage.
+    if (header.PixelCount() == 0)
+        return false;
     return device->isSequential() || sizeMatches(device, header);
 }
 

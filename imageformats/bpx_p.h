@@ -26,7 +26,7 @@ public:
     // Whether the device, from its position on, can be a BPX file. The
     // format has no signature: a random-access device must hold exactly
     // 4 + width × height bytes; of a sequential one only the 4 header bytes
-    // can be seen.
+    // can be seen. A picture without pixels cannot be read.
     static bool canRead(QIODevice* device);
 
 private:

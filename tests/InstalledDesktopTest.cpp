@@ -5,6 +5,7 @@
 // temporary prefix of its own, as a user would with --prefix.
 
 #include "BpxFixtures.h"
+#include "NonRegularFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -268,6 +269,7 @@ TEST_F(Thumbnailer, AFileThatIsNoReadablePictureGivesStatus1AndNoOutput) {
         {"no_pixels", root.write("empty.bpx", makeBpx(0, 9, {}))},
         {"missing", root.file("gone.bpx")},
         {"a_folder", root.mkdir("folder.bpx")},
+        {"a_named_pipe", makeFifo(root, "pipe.bpx")},
     };
     for (const BadCase& c : cases) {
         std::string output = root.file(std::string(c.name) + ".png");

@@ -11,11 +11,12 @@
 
 namespace {
 
-// Closes the descriptor on every way out.
+// Closes the descriptor on every way out. Opened without blocking, so that a
+// named pipe is refused at once instead of waiting for a writer.
 class ReadOnlyFile {
 public:
     explicit ReadOnlyFile(const std::string& name)
-        : name_(name), fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC)) {
+        : name_(name), fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
         if (fd_ < 0)
             fail("cannot be opened");
     }

@@ -2,12 +2,15 @@
 // colours of the "Pal" folder above it), with something that cannot be used.
 
 #include "BpxFixtures.h"
+#include "ChildProcess.h"
 #include "DirectoryListBox.h"
+#include "Exceptions.h"
 #include "FileListBox.h"
 #include "Format_BPX.h"
 #include "Image.h"
 #include "PageControl.h"
 #include "StartedWindow.h"
+#include "Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +201,35 @@ TEST(StartedWithRelativePath, CountsFromTheWorkingDirectory) {
     EXPECT_TRUE(started.dialogs.errors.empty());
     EXPECT_EQ(started.form->PageControl1->ActivePage(), started.form->Tab_BPX);
     EXPECT_EQ(StartDir, tree.expand("{tree}/games"));
+}
+
+// Rights are taken away, so the checks run in a child that is no root.
+TEST(StartedWithUnreadable, ReportsTheArgumentByNameAndEntersNothing) {
+    TempDir dir;
+    std::string file = dir.write("locked.bpx", makePatternBpx(3, 2));
+    std::string folder = dir.mkdir("locked");
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    std::filesystem::permissions(folder, std::filesystem::perms::none);
+    openToEveryone(dir.path());
+    const std::pair<std::string, std::string> cases[] = {
+        {file, "Cannot open file " + file},
+        {folder, "Cannot open folder " + folder},
+    };
+    for (const auto& [argument, message] : cases) {
+        int status = runInChild([&] {
+            if (!dropRootInChild())
+                return 2;
+            std::string before = std::filesystem::current_path().string();
+            try {
+                TakeStartArgument({argument});
+            } catch (const Exception& error) {
+                bool stayed = std::filesystem::current_path().string() == before;
+                return error.Message() == message && stayed ? 0 : 3;
+            }
+            return 4;
+        });
+        EXPECT_EQ(status, 0) << argument;
+    }
 }
 
 } // namespace
