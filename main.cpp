@@ -1,16 +1,26 @@
-// The program's entry: the application object, the units' start-up in order,
-// the main window and the message loop, then the units' clean-up in reverse.
+// The program's entry: the application object, the start folder that the
+// argument asks for, the units' start-up in order, the main window and the
+// message loop, then the units' clean-up in reverse.
+//   ostrevan [FOLDER | FILE.bpx]
 
 #include "Format_BPX.h"
 #include "Guard.h"
 #include "MainUnit.h"
+#include "StartArgument.h"
 #include "cases.h"
 
 #include <QApplication>
 #include <memory>
+#include <string>
+#include <vector>
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
+    QApplication application(argc, argv); // takes Qt's own options out of argv
+
+    // An argument that cannot be used is reported, and the run starts as
+    // without one.
+    StartArgument start;
+    RunGuarded([&] { start = TakeStartArgument(std::vector<std::string>(argv + 1, argv + argc)); });
 
     // A default palette that exists but cannot be opened is reported in the
     // error box; the run goes on with the all-black palette.
@@ -22,6 +32,8 @@ int main(int argc, char* argv[]) {
         auto window = std::make_unique<TForm1>();
         Form1 = window.get();
         window->show(); // fills the lists, runs FormShow, then appears
+        if (!start.file.empty())
+            RunGuarded([&] { OpenStartFile(*window, start.file); });
         application.exec();
         Form1 = nullptr;
     }

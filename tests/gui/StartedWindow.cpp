@@ -18,8 +18,10 @@ const TempDir& filled(const TempDir& dir, const std::vector<std::string>& paths)
 
 } // namespace
 
-StartedWindow::StartedWindow(const std::vector<std::string>& paths)
+StartedWindow::StartedWindow(const std::vector<std::string>& paths,
+                             const std::vector<std::string>& arguments)
     : cwd_(filled(dir, paths).path()), override_(dialogs) {
+    RunGuarded([&] { start_ = TakeStartArgument(arguments); });
     RunGuarded([] { Format_BPX::Initialization(); });
     cases::Initialization();
     MainUnit::Initialization();
@@ -39,6 +41,8 @@ StartedWindow::~StartedWindow() {
 // first sees the window.
 void StartedWindow::show() {
     form->show();
+    if (!start_.file.empty())
+        RunGuarded([this] { OpenStartFile(*form, start_.file); });
     QCoreApplication::processEvents();
 }
 

@@ -5,6 +5,7 @@
 #include "MainUnit.h"
 #include "RecordingDialogs.h"
 #include "SandBox.h"
+#include "StartArgument.h"
 
 #include <QString>
 #include <filesystem>
@@ -14,9 +15,12 @@
 
 class StartedWindow {
 public:
-    // Fills the sandbox, makes it the working directory, runs the units'
-    // start-up and creates the window; show() shows it as main() does.
-    explicit StartedWindow(const std::vector<std::string>& paths);
+    // Fills the sandbox, makes it the working directory, takes the program's
+    // arguments (which may enter another folder), runs the units' start-up
+    // and creates the window; show() shows it, and opens the file that the
+    // arguments name, as main() does.
+    explicit StartedWindow(const std::vector<std::string>& paths,
+                           const std::vector<std::string>& arguments = {});
     ~StartedWindow();
     StartedWindow(const StartedWindow&) = delete;
     StartedWindow& operator=(const StartedWindow&) = delete;
@@ -32,6 +36,7 @@ public:
 private:
     WorkingDirectory cwd_;
     DialogOverride override_;
+    StartArgument start_;
 
 public:
     std::unique_ptr<TForm1> form;
