@@ -71,6 +71,21 @@ void TMemoryStream::Clear() {
     position_ = 0;
 }
 
+MallocBuffer TMemoryStream::Release() {
+    // Growing leaves up to half the size unused; a picture kept for long
+    // should not carry it. Shrinking a large block moves no bytes.
+    // A shrink that fails keeps the larger block, which serves as well.
+    if (capacity_ > size_ && size_ != 0) {
+        if (void* trimmed = std::realloc(data_.get(), static_cast<std::size_t>(size_))) {
+            data_.release();
+            data_.reset(static_cast<std::uint8_t*>(trimmed));
+        }
+    }
+    MallocBuffer memory = std::move(data_);
+    Clear();
+    return memory;
+}
+
 std::uint8_t* TMemoryStream::PrepareWrite(std::uint64_t end) {
     if (end > capacity_) {
         // Grow geometrically so that many small writes stay linear in cost.
