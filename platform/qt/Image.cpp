@@ -105,9 +105,11 @@ void TImage::paintEvent(QPaintEvent* event) {
     // shows, in the colour table, into an image the size of the exposed
     // rectangle alone. Screen rows showing the same picture row are copies.
     QImage part(exposed.size(), QImage::Format_RGB32);
-    std::vector<std::uint32_t> columns(std::size_t(exposed.width()));
-    for (int x = 0; x < exposed.width(); ++x)
-        columns[std::size_t(x)] = std::uint32_t(zoom_.PicturePixel(exposed.left() + x));
+    const QRgb* table = colours_.constData();
+    const bool plain = zoom_ == TZoom();
+    std::vector<std::uint32_t> columns(plain ? 0 : std::size_t(exposed.width()));
+    for (std::size_t x = 0; x < columns.size(); ++x)
+        columns[x] = std::uint32_t(zoom_.PicturePixel(exposed.left() + std::int64_t(x)));
     std::int64_t previousRow = -1;
     for (int y = 0; y < exposed.height(); ++y) {
         auto* target = reinterpret_cast<QRgb*>(part.scanLine(y));
@@ -117,8 +119,14 @@ void TImage::paintEvent(QPaintEvent* event) {
             continue;
         }
         const std::uint8_t* source = bitmap_.ScanLine(int(row));
-        for (int x = 0; x < exposed.width(); ++x)
-            target[x] = colours_[source[columns[std::size_t(x)]]];
+        if (plain) {
+            source += exposed.left();
+            for (int x = 0; x < exposed.width(); ++x)
+                target[x] = table[source[x]];
+        } else {
+            for (int x = 0; x < exposed.width(); ++x)
+                target[x] = table[source[columns[std::size_t(x)]]];
+        }
         previousRow = row;
     }
     QPainter(this).drawImage(exposed.topLeft(), part);
