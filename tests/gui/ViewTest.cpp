@@ -147,6 +147,16 @@ TEST_F(View, CtrlKeysZoomAroundTheMiddleOfTheViewAndCtrl0GoesBackTo1To1) {
     EXPECT_EQ(zoomName(), "1");
 }
 
+TEST_F(View, AClickOnThePictureGivesTheKeysToThePictureArea) {
+    open("small.bpx");
+    form().activateWindow();
+    form().FileListBox1->setFocus();
+    QTest::mouseClick(&image(), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_TRUE(box().hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(zoomName(), "2");
+}
+
 TEST_F(View, ZoomStopsAt16And1To16) {
     open("small.bpx");
     wheel(QPoint(1, 1), 40);
