@@ -100,9 +100,14 @@ private:
     std::unique_ptr<TForm1> form_;
 };
 
+// Made on first use; ended in main() while Qt still runs, so that the
+// window closes and the folder goes.
+std::unique_ptr<ViewerFolder> sharedFolder;
+
 ViewerFolder& folder() {
-    static ViewerFolder instance({1024, 8192, 16384});
-    return instance;
+    if (!sharedFolder)
+        sharedFolder = std::make_unique<ViewerFolder>(std::vector<int>{1024, 8192, 16384});
+    return *sharedFolder;
 }
 
 std::int64_t pixelsOf(const benchmark::State& state) {
@@ -275,5 +280,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    sharedFolder.reset();
     return 0;
 }
