@@ -1,6 +1,7 @@
 // TBitmap on an 8192 × 8192 picture: loading the converter's stream, writing
-// it out, and the window's recolouring (write out, replace the colour table,
-// load back), beside memcpy of the pixel bytes in the same run; and saving it
+// it out, and the round trip that recolouring is defined by (write out,
+// replace the colour table, load back; the window sets the table in place
+// instead, see viewer_bench), beside memcpy of the pixel bytes in the same run; and saving it
 // to a file, beside `cp` of a file of the same size in the same folder.
 //   build/bin/bitmap_bench
 //   build/bin/bitmap_bench --benchmark_filter='SaveToFile|Cp'   (files in $TMPDIR or /tmp)
@@ -79,7 +80,7 @@ void BM_SaveToStream_8192(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveToStream_8192)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// What one palette choice costs the window besides reading the palette file.
+// What one palette choice would cost by the round trip.
 void BM_RecolourRoundTrip_8192(benchmark::State& state) {
     TBitmap& bitmap = loadedBitmap();
     std::vector<std::uint8_t> table(BMP_COLOUR_TABLE_8BIT, 0x40);

@@ -1,12 +1,23 @@
-// The viewer's own work on a large picture, beside a memcpy of its pixel
-// bytes in the same run:
-//  - a double-click on an 8192 × 8192 BPX file, from the call to the picture
-//    ready in the control;
-//  - one palette choice on that picture;
-//  - one repaint of a 1000 × 800 view, for an 8192² and a 1024² picture (the
-//    cost must follow the view, not the picture).
+// The viewer's own work on large pictures, beside a memcpy of the same bytes
+// in the same run:
+//  - a double-click on a square BPX file of 1024², 8192² and 16384² pixels,
+//    from the call to the picture ready in the control;
+//  - one palette choice on such a picture, with the allocations it makes
+//    (allocs: calls per choice; largest_alloc: bytes of the largest one);
+//  - one repaint of a 1000 × 800 view of an 8192² picture at zoom 1, 8 and
+//    1/8 (the cost must follow the view, not the picture or the zoom).
 //   build/bin/viewer_bench
+//
+// Two runs outside Google Benchmark, each on its own, for whole-process
+// figures:
+//   /usr/bin/time -v build/bin/viewer_bench --open-once=8192
+//     opens one picture of that side into an empty window and ends (side 0:
+//     the window alone); "Maximum resident set size" is the peak.
+//   /usr/bin/time -v build/bin/viewer_bench --largest
+//     opens, recolours, scrolls through and saves the largest legal picture,
+//     65535² from a sparse file (needs about 4.3 GB of memory and of disk).
 
+#include "AllocationCount.h"
 #include "BenchImages.h"
 #include "FileListBox.h"
 #include "Format_BPX.h"
@@ -14,25 +25,28 @@
 #include "MainUnit.h"
 
 #include <QApplication>
-#include <QPaintEvent>
 #include <QPixmap>
-#include <QScrollArea>
+#include <QScrollBar>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <sys/mman.h>
 #include <vector>
 
 namespace {
 
-// A folder with Pal/003W.PAL, Pal/other.pal and square BPX images, made once
-// per run, the working directory while the window lives.
+// A folder with Pal/003W.PAL, Pal/other.pal and the pictures, the working
+// directory while the window lives.
 class ViewerFolder {
 public:
-    ViewerFolder() {
+    explicit ViewerFolder(const std::vector<int>& sides, bool largest = false) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "ostrevan-viewer-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
@@ -41,8 +55,10 @@ public:
         std::filesystem::create_directory(root_ / "Pal");
         writePalette("003W.PAL", 1);
         writePalette("other.pal", 2);
-        for (int side : {1024, 8192})
+        for (int side : sides)
             writeSquareBpx(root_ / imageName(side), side);
+        if (largest)
+            writeLargestSparseBpx(root_ / imageName(65535));
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(root_);
         Format_BPX::Initialization();
@@ -58,11 +74,18 @@ public:
         std::filesystem::remove_all(root_, ignored);
     }
     TForm1& form() { return *form_; }
-    void select(const std::string& name) {
+    const std::filesystem::path& root() const { return root_; }
+    void open(int side) {
         TFileListBox& list = *form_->FileListBox1;
         for (int i = 0; i < list.count(); ++i)
-            if (list.FileNames()[i] == name)
+            if (list.FileNames()[i] == imageName(side))
                 list.SetItemIndex(i);
+        form_->FileListBox1DblClick(&list);
+    }
+    // Chooses a palette by index in the list, as a click does.
+    void choosePalette(int index) {
+        form_->FileListBox2->SetItemIndex(index);
+        form_->FileListBox2Click(form_->FileListBox2);
     }
     static std::string imageName(int side) { return "image" + std::to_string(side) + ".bpx"; }
 
@@ -77,68 +100,186 @@ private:
     std::unique_ptr<TForm1> form_;
 };
 
+// Made on first use; ended in main() while Qt still runs, so that the
+// window closes and the folder goes.
+std::unique_ptr<ViewerFolder> sharedFolder;
+
 ViewerFolder& folder() {
-    static ViewerFolder instance;
-    return instance;
+    if (!sharedFolder)
+        sharedFolder = std::make_unique<ViewerFolder>(std::vector<int>{1024, 8192, 16384});
+    return *sharedFolder;
 }
 
-constexpr std::int64_t kPixels8192 = 8192LL * 8192;
+std::int64_t pixelsOf(const benchmark::State& state) {
+    return state.range(0) * state.range(0);
+}
 
-void BM_DoubleClickOpen_8192(benchmark::State& state) {
-    TForm1& form = folder().form();
-    folder().select(ViewerFolder::imageName(8192));
+void BM_DoubleClickOpen(benchmark::State& state) {
+    folder().open(int(state.range(0)));
     for (auto _ : state)
-        form.FileListBox1DblClick(form.FileListBox1);
-    state.SetBytesProcessed(state.iterations() * kPixels8192);
+        folder().open(int(state.range(0)));
+    state.SetBytesProcessed(state.iterations() * pixelsOf(state));
 }
-BENCHMARK(BM_DoubleClickOpen_8192)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DoubleClickOpen)
+    ->Arg(1024)
+    ->Arg(8192)
+    ->Arg(16384)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-void BM_PaletteChoice_8192(benchmark::State& state) {
-    TForm1& form = folder().form();
-    folder().select(ViewerFolder::imageName(8192));
-    form.FileListBox1DblClick(form.FileListBox1);
-    form.FileListBox2->SetItemIndex(1);
-    for (auto _ : state)
-        form.FileListBox2Click(form.FileListBox2);
-    state.SetBytesProcessed(state.iterations() * kPixels8192);
-}
-BENCHMARK(BM_PaletteChoice_8192)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_Memcpy_8192(benchmark::State& state) {
-    std::vector<char> source(kPixels8192, 1);
+// Into fresh memory each time, pages never touched before (mapped anew: a
+// malloc of a block freed just before would hand back warm pages).
+void BM_Memcpy(benchmark::State& state) {
+    const auto size = static_cast<std::size_t>(pixelsOf(state));
+    std::vector<char> source(size, 1);
     for (auto _ : state) {
-        std::unique_ptr<char, decltype(&std::free)> target(
-            static_cast<char*>(std::malloc(kPixels8192)), std::free);
-        std::memcpy(target.get(), source.data(), kPixels8192);
-        benchmark::DoNotOptimize(target.get());
+        void* target =
+            ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (target == MAP_FAILED)
+            std::abort();
+        std::memcpy(target, source.data(), size);
+        benchmark::DoNotOptimize(target);
+        ::munmap(target, size);
     }
-    state.SetBytesProcessed(state.iterations() * kPixels8192);
+    state.SetBytesProcessed(state.iterations() * pixelsOf(state));
 }
-BENCHMARK(BM_Memcpy_8192)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Memcpy)
+    ->Arg(1024)
+    ->Arg(8192)
+    ->Arg(16384)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-// One paint of a 1000 × 800 view in the middle of the picture, into a pixmap
-// as the screen would receive it.
+// The two palettes in turn, as stepping through the list does.
+void BM_PaletteChoice(benchmark::State& state) {
+    folder().open(int(state.range(0)));
+    int next = 0;
+    ResetAllocationCount();
+    for (auto _ : state) {
+        folder().choosePalette(next);
+        next = 1 - next;
+    }
+    AllocationCount count = CurrentAllocationCount();
+    state.counters["allocs"] =
+        benchmark::Counter(double(count.calls), benchmark::Counter::kAvgIterations);
+    state.counters["largest_alloc"] = double(count.largest);
+}
+BENCHMARK(BM_PaletteChoice)
+    ->Arg(1024)
+    ->Arg(8192)
+    ->Arg(16384)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+TZoom zoomOf(std::int64_t code) {
+    return code > 0 ? TZoom::Magnify(int(code)) : TZoom::Reduce(int(-code));
+}
+
+// One paint of a 1000 × 800 view in the middle of the 8192² picture at a
+// zoom (argument n: n to 1; -d: 1 to d), into a pixmap as the screen would
+// receive it.
 void BM_Repaint1000x800(benchmark::State& state) {
-    const int side = static_cast<int>(state.range(0));
-    TForm1& form = folder().form();
-    folder().select(ViewerFolder::imageName(side));
-    form.FileListBox1DblClick(form.FileListBox1);
-    TImage& image = *form.Image1;
-    const QRect view(side / 2 - 500, side / 2 - 400, 1000, 800);
+    folder().open(8192);
+    TImage& image = *folder().form().Image1;
+    image.SetZoom(zoomOf(state.range(0)));
+    const QRect view(image.width() / 2 - 500, image.height() / 2 - 400, 1000, 800);
     QPixmap target(view.size());
     for (auto _ : state)
         image.render(&target, QPoint(), QRegion(view));
     state.SetItemsProcessed(state.iterations() * view.width() * view.height());
 }
-BENCHMARK(BM_Repaint1000x800)->Arg(1024)->Arg(8192)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Repaint1000x800)
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(-8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// ---------------------------------------------------------------------------
+// Whole-process runs.
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The peak resident memory so far, in MiB.
+double peakResidentMiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr) / 1024;
+    return -1;
+}
+
+template <typename Step> void timed(const char* what, Step step) {
+    auto start = std::chrono::steady_clock::now();
+    step();
+    std::printf("%-40s %9.3f s   peak RSS %8.1f MiB\n", what, secondsSince(start),
+                peakResidentMiB());
+}
+
+int openOnce(int side) {
+    ViewerFolder viewer(side > 0 ? std::vector<int>{side} : std::vector<int>{});
+    std::printf("picture %d x %d: %.1f MiB of pixels\n", side, side,
+                double(side) * side / (1 << 20));
+    timed("window started", [] {});
+    if (side > 0)
+        timed("opened", [&] { viewer.open(side); });
+    return viewer.form().Image1->Bitmap().Width() == side || side == 0 ? 0 : 1;
+}
+
+// Scrolls the view to a place and paints it as the screen would.
+void paintViewAt(TForm1& form, double fractionX, double fractionY) {
+    QScrollBar* h = form.ScrollBox1->horizontalScrollBar();
+    QScrollBar* v = form.ScrollBox1->verticalScrollBar();
+    h->setValue(int(h->maximum() * fractionX));
+    v->setValue(int(v->maximum() * fractionY));
+    QWidget* view = form.ScrollBox1->viewport();
+    QPixmap target(view->size());
+    view->render(&target);
+}
+
+int largest() {
+    ViewerFolder viewer({}, true);
+    TForm1& form = viewer.form();
+    form.resize(1329, 868); // a view of about 1000 × 800
+    QApplication::processEvents();
+    std::printf("picture 65535 x 65535: %.1f MiB of pixels\n", 65535.0 * 65535 / (1 << 20));
+    timed("opened", [&] { viewer.open(65535); });
+    const TBitmap& bitmap = form.Image1->Bitmap();
+    if (bitmap.Width() != 65535)
+        return 1;
+    timed("palette chosen", [&] { viewer.choosePalette(1); });
+    timed("palette chosen again", [&] { viewer.choosePalette(0); });
+    timed("view painted at the top left", [&] { paintViewAt(form, 0, 0); });
+    timed("view scrolled to the middle, painted", [&] { paintViewAt(form, 0.5, 0.5); });
+    timed("view scrolled to the bottom right, painted", [&] { paintViewAt(form, 1, 1); });
+    timed("zoomed to 1/16, painted", [&] {
+        form.ScrollBox1->ZoomAt(TZoom::Reduce(16), QPoint(0, 0));
+        paintViewAt(form, 1, 1);
+    });
+    timed("zoomed to 16, painted", [&] {
+        form.ScrollBox1->ZoomAt(TZoom::Magnify(16), QPoint(0, 0));
+        paintViewAt(form, 0.5, 0.5);
+    });
+    const auto saved = viewer.root() / "saved.bmp";
+    timed("saved", [&] { bitmap.SaveToFile(saved.string()); });
+    std::printf("saved file: %ju bytes\n", std::uintmax_t(std::filesystem::file_size(saved)));
+    return 0;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    if (argc == 2 && std::strncmp(argv[1], "--open-once=", 12) == 0)
+        return openOnce(std::atoi(argv[1] + 12));
+    if (argc == 2 && std::strcmp(argv[1], "--largest") == 0)
+        return largest();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    sharedFolder.reset();
     return 0;
 }

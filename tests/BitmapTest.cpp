@@ -331,6 +331,123 @@ TEST_F(ConvertedImage, RecolouringThroughAStreamChangesOnlyTheColourTable) {
     EXPECT_EQ(saved(bitmap), expectedBmp(7, 5, pixels, next, 256));
 }
 
+// The round trip that recolouring stands for, done with the bitmap's own
+// stream functions: write the bitmap out, put `colours` over bytes 54 to
+// 1077 of the written image, load it back.
+void recolourThroughAStream(TBitmap& bitmap, const Bytes& colours) {
+    TMemoryStream stream;
+    bitmap.SaveToStream(stream);
+    stream.SetPosition(kTable);
+    stream.WriteBuffer(colours.data(), colours.size());
+    stream.SetPosition(0);
+    bitmap.LoadFromStream(stream);
+}
+
+// Pad bytes, resolution and important colours set, a short colour table and
+// a reserved colour byte that is not zero: everything the round trip keeps
+// or changes shows.
+TEST(BitmapRecolour, SettingTheColourTableGivesTheRoundTripsPicture) {
+    struct {
+        const char* name;
+        std::uint32_t width;
+        std::vector<int> seeds; // colour tables chosen one after the other
+    } cases[] = {
+        {"no padding", 8, {7}},      {"pad 3", 5, {7, 9}},       {"pad 2", 6, {7, 7, 9}},
+        {"pad 1", 7, {9, 7, 9, 11}}, {"one pixel", 1, {11, 11}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint32_t stride = (c.width + 3) & ~3u;
+        Bytes image =
+            expectedBmp(c.width, 3, patternPixels(std::uint16_t(c.width), 3), makeColours(2), 16);
+        for (std::size_t row = 0; row < 3; ++row)
+            std::fill_n(image.begin() + std::ptrdiff_t(kPixels + row * stride + c.width),
+                        stride - c.width, 0xEE);
+        image.erase(image.begin() + kTable + 16 * 4, image.begin() + kPixels);
+        image[kTable + 3] = 0x77;
+        put(image, kXPels, 2835);
+        put(image, kClrImportant, 9);
+        TBitmap direct, reference;
+        load(direct, image);
+        load(reference, image);
+        for (int seed : c.seeds) {
+            Bytes table = colourTable(makeColours(seed));
+            table[4 * seed + 3] = std::uint8_t(seed); // a reserved byte goes as it is
+            direct.SetColourTable(DecodeColourTable(table));
+            recolourThroughAStream(reference, table);
+            EXPECT_EQ(direct.ColourTable(), reference.ColourTable()) << "seed " << seed;
+            EXPECT_EQ(heldRows(direct), heldRows(reference)) << "seed " << seed;
+            EXPECT_EQ(saved(direct), saved(reference)) << "seed " << seed;
+        }
+    }
+}
+
+TEST(BitmapRecolour, AnEmptyBitmapStaysEmpty) {
+    TBitmap bitmap;
+    bitmap.SetColourTable(tableOf(makeColours(3)));
+    EXPECT_TRUE(bitmap.Empty());
+    EXPECT_EQ(saved(bitmap), Bytes{});
+}
+
+// ---------------------------------------------------------------------------
+// Taking a memory stream's image: the same picture as a load, one copy.
+
+TEST(BitmapTake, TakesTheStreamsMemoryWhenItHoldsTheWholePicture) {
+    struct {
+        const char* name;
+        Bytes prefix;    // bytes before the image in the stream
+        std::size_t cut; // pixel bytes missing at the end
+        bool takesMemory;
+    } cases[] = {
+        {"whole image", {}, 0, true},
+        {"after other bytes", {'a', 'b', 'c'}, 0, true},
+        {"last row cut short", {}, 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes image = previousPicture();
+        image.resize(image.size() - c.cut);
+        Bytes bytes = c.prefix;
+        bytes.insert(bytes.end(), image.begin(), image.end());
+
+        TBitmap loaded, taken;
+        TMemoryStream forLoad, forTake;
+        fill(forLoad, bytes);
+        fill(forTake, bytes);
+        forLoad.SetPosition(c.prefix.size());
+        forTake.SetPosition(c.prefix.size());
+        loaded.LoadFromStream(forLoad);
+        const std::uint8_t* memory = forTake.Memory();
+        taken.TakeFromStream(forTake);
+
+        EXPECT_EQ(saved(taken), saved(loaded));
+        EXPECT_EQ(heldRows(taken), heldRows(loaded));
+        EXPECT_EQ(taken.XPelsPerMeter(), 2835);
+        if (c.takesMemory) {
+            EXPECT_EQ(forTake.Size(), 0u) << "the stream gave its memory away";
+            EXPECT_EQ(taken.ScanLine(2), memory + c.prefix.size() + kPixels)
+                << "the bottom row stays where the stream had it";
+        } else {
+            EXPECT_EQ(bytesOf(forTake), bytes) << "the stream keeps its bytes";
+        }
+    }
+}
+
+TEST(BitmapTake, AnImageThatDoesNotLoadLeavesTheStreamAndThePicture) {
+    TBitmap bitmap;
+    load(bitmap, previousPicture());
+    const Bytes before = saved(bitmap);
+    for (std::size_t field : {kWidth, kHeight}) {
+        Bytes bytes = threeByTwo();
+        put(bytes, field, 0);
+        TMemoryStream stream;
+        fill(stream, bytes);
+        EXPECT_THROW(bitmap.TakeFromStream(stream), EInvalidGraphic);
+        EXPECT_EQ(bytesOf(stream), bytes);
+        EXPECT_EQ(saved(bitmap), before);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // What the load takes from the stream, and what the picture keeps.
 

@@ -51,6 +51,22 @@ TEST(MemoryStream, ReadsStopAtTheEnd) {
     EXPECT_THROW(s.ReadBuffer(buffer, 4), EReadError);
 }
 
+TEST(MemoryStream, ReleaseHandsOverTheBytesAndLeavesTheStreamEmpty) {
+    TMemoryStream s;
+    s.Reserve(4096); // more room than bytes: the memory handed over is trimmed
+    s.WriteBuffer("abcde", 5);
+    s.SetPosition(2);
+    MallocBuffer memory = s.Release();
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(Bytes(memory.get(), memory.get() + 5), (Bytes{'a', 'b', 'c', 'd', 'e'}));
+    EXPECT_EQ(s.Size(), 0u);
+    EXPECT_EQ(s.Position(), 0u);
+    EXPECT_EQ(s.Memory(), nullptr);
+    s.WriteBuffer("x", 1); // and the stream goes on working
+    EXPECT_EQ(contents(s), Bytes{'x'});
+    EXPECT_EQ(TMemoryStream().Release(), nullptr);
+}
+
 TEST(MemoryStream, ReserveAndSetSize) {
     TMemoryStream s;
     s.Reserve(1000);

@@ -13,6 +13,7 @@
 #include "PageControl.h"
 #include "Paths.h"
 #include "SaveName.h"
+#include "ScrollBox.h"
 #include "StaticText.h"
 
 #include <QCheckBox>
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -59,6 +59,13 @@ QFont designedFont(int pixels, bool bold = false) {
     font.setPixelSize(pixels);
     font.setBold(bold);
     return font;
+}
+
+BmpColourTable colourTableOf(const TPalette& palette) {
+    BmpColourTable table{};
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = {palette[i].Blue, palette[i].Green, palette[i].Red, palette[i].Reserved};
+    return table;
 }
 
 QBoxLayout* withoutMargins(QBoxLayout* layout) {
@@ -166,10 +173,10 @@ void TForm1::createNoticePage() {
 }
 
 void TForm1::createPictureArea() {
-    ScrollBox1 = new QScrollArea(centralWidget());
+    ScrollBox1 = new TScrollBox(centralWidget());
     Image1 = new TImage;
     Image1->resize(105, 105);
-    ScrollBox1->setWidget(Image1); // the scroll area owns it
+    ScrollBox1->SetImage(Image1); // the scroll area owns it
 }
 
 void TForm1::createMenu() {
@@ -194,7 +201,9 @@ void TForm1::showEvent(QShowEvent* event) {
 
 // Converts the selected file into a BMP image in memory and shows it; a file
 // that is not a BPX image shows the notice page instead. Only the filter
-// box's first entry, BPX, opens anything.
+// box's first entry, BPX, opens anything. The picture takes the stream's
+// memory, so a large picture is held once; until the new one is complete the
+// old one stays.
 void TForm1::FileListBox1DblClick(QObject*) {
     if (FilterComboBox1->currentIndex() != BpxFilterIndex)
         return;
@@ -202,7 +211,7 @@ void TForm1::FileListBox1DblClick(QObject*) {
     if (BPXToBMP(FileListBox1->FileName(), stream)) {
         PageControl1->SetActivePage(Tab_BPX);
         Image1->setVisible(true);
-        Image1->LoadBitmap(stream);
+        Image1->TakeBitmap(stream);
         showPictureSize();
     } else {
         PageControl1->SetActivePage(Tab_None);
@@ -220,17 +229,13 @@ void TForm1::FormShow(QObject*) {
 }
 
 // Reads the chosen palette into Palette (a missing file leaves it as it was)
-// and writes Palette over the picture's colour table; the pixels stay.
+// and writes Palette over the picture's colour table; the pixels stay. The
+// table is written into the bitmap directly: the same picture as writing the
+// bitmap out, overwriting its colour table and loading it back, without two
+// more copies of a picture that may be gigabytes. An empty picture stays so.
 void TForm1::FileListBox2Click(QObject*) {
     LoadPalette(FileListBox2->FileName(), CheckBox1->isChecked(), Palette);
-    if (Image1->Bitmap().Empty()) // no picture yet: nothing to recolour
-        return;
-    TMemoryStream stream;
-    Image1->Bitmap().SaveToStream(stream);
-    stream.SetPosition(BMP_HEADERS_SIZE); // the colour table follows the two headers
-    stream.WriteBuffer(Palette.data(), sizeof(TPalette));
-    stream.SetPosition(0);
-    Image1->LoadBitmap(stream);
+    Image1->SetColourTable(colourTableOf(Palette));
 }
 
 // The value fields beside "Ширина:" and "Высота:" show the picture's size.

@@ -3,6 +3,7 @@
 // the unit's state (Form1, StartDir).
 
 #include "Dialogs.h"
+#include "ScrollBox.h" // ScrollBox1 is used as the QScrollArea it is
 
 #include <QMainWindow>
 #include <string>
@@ -14,7 +15,6 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QPushButton;
-class QScrollArea;
 class TDirectoryListBox;
 class TDriveComboBox;
 class TFileListBox;
@@ -45,7 +45,7 @@ public:
     QLabel* Label2 = nullptr;
     TStaticText* StaticText1 = nullptr;
     TStaticText* StaticText2 = nullptr;
-    QScrollArea* ScrollBox1 = nullptr;
+    TScrollBox* ScrollBox1 = nullptr;
     TImage* Image1 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     TFileListBox* FileListBox2 = nullptr;

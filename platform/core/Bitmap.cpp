@@ -32,11 +32,20 @@ BmpHeaders headersFor(const Bmp8Image& image) {
 const std::uint8_t* TBitmap::ScanLine(int y) const {
     if (y < 0 || y >= image_.height)
         throw Exception("Scan line index out of range");
-    return image_.pixels.get() + std::size_t(y) * image_.stride;
+    return image_.bottomRow() + std::size_t(image_.height - 1 - y) * image_.stride;
 }
 
 void TBitmap::LoadFromStream(TStream& stream) {
     image_ = ReadBmp8Image(stream);
+}
+
+void TBitmap::TakeFromStream(TMemoryStream& stream) {
+    image_ = TakeBmp8Image(stream);
+}
+
+void TBitmap::SetColourTable(const BmpColourTable& colours) {
+    if (!Empty())
+        image_.colours = colours;
 }
 
 void TBitmap::SaveToStream(TStream& stream) const {
@@ -47,7 +56,7 @@ void TBitmap::SaveToStream(TStream& stream) const {
     WriteHeaders(stream, h.file, h.info);
     auto table = EncodeColourTable(image_.colours);
     stream.WriteBuffer(table.data(), table.size());
-    for (int y = image_.height - 1; y >= 0; --y)
+    for (int y = image_.height - 1; y >= 0; --y) // bottom row first, as held
         stream.WriteBuffer(ScanLine(y), image_.stride);
 }
 

@@ -1,6 +1,7 @@
 #include "BmpReader.h"
 
 #include "Exceptions.h"
+#include "MemoryStream.h"
 #include "Stream.h"
 
 #include <algorithm>
@@ -74,48 +75,66 @@ PixelSection planPixels(const BitmapInfoHeader& info, std::uint64_t available) {
     return p;
 }
 
-PixelBuffer allocatePixels(const BitmapInfoHeader& info, std::uint64_t size) {
+MallocBuffer allocatePixels(const Bmp8Image& image, std::uint64_t size) {
     void* memory = size <= std::numeric_limits<std::size_t>::max()
                        ? std::malloc(static_cast<std::size_t>(size))
                        : nullptr;
     if (memory == nullptr)
         throw EOutOfMemory("Out of memory: " + std::to_string(size) + " bytes for a " +
-                           std::to_string(info.width) + " x " + std::to_string(info.height) +
+                           std::to_string(image.width) + " x " + std::to_string(image.height) +
                            " bitmap");
-    return PixelBuffer(static_cast<std::uint8_t*>(memory));
+    return MallocBuffer(static_cast<std::uint8_t*>(memory));
 }
 
-// The stream holds the bottom row first; memory holds the top row first.
-// Rows the stream does not reach, the top ones, are zero.
-void readRows(TStream& stream, const PixelSection& p, std::uint64_t height, std::uint8_t* pixels) {
-    for (std::uint64_t done = 0; done < p.supplied; done += p.stride) {
-        std::uint64_t y = height - 1 - done / p.stride;
-        auto count = static_cast<std::size_t>(std::min(p.stride, p.supplied - done));
-        stream.ReadBuffer(pixels + y * p.stride, count);
-    }
-    std::uint64_t partial = p.supplied % p.stride;
-    std::uint64_t untouchedRows = height - p.supplied / p.stride - (partial != 0 ? 1 : 0);
-    std::uint8_t* firstReached = pixels + untouchedRows * p.stride;
-    std::memset(pixels, 0, static_cast<std::size_t>(untouchedRows * p.stride));
-    if (partial != 0)
-        std::memset(firstReached + partial, 0, static_cast<std::size_t>(p.stride - partial));
+// Memory holds the rows in the stream's order, bottom row first, so the
+// section is one run of bytes. Rows the stream does not reach, the top ones,
+// are zero. Read in pieces: a system read moves at most 2 GB at a time.
+void readRows(TStream& stream, const PixelSection& p, std::uint8_t* pixels) {
+    constexpr std::uint64_t piece = std::uint64_t(1) << 26;
+    for (std::uint64_t done = 0; done < p.supplied; done += piece)
+        stream.ReadBuffer(pixels + done,
+                          static_cast<std::size_t>(std::min(piece, p.supplied - done)));
+    std::memset(pixels + p.supplied, 0, static_cast<std::size_t>(p.size - p.supplied));
+}
+
+// The headers and colour table read and checked, and the plan of the pixels.
+struct Prepared {
+    Bmp8Image image;
+    PixelSection section;
+};
+
+Prepared readUpToPixels(TStream& stream) {
+    readFileHeader(stream);
+    BitmapInfoHeader info = readInfoHeader(stream);
+    Prepared p;
+    p.image.colours = readColourTable(stream, info);
+    p.section = planPixels(info, bytesLeft(stream));
+    p.image.width = info.width;
+    p.image.height = info.height;
+    p.image.stride = static_cast<std::size_t>(p.section.stride);
+    p.image.xPelsPerMeter = info.xPelsPerMeter;
+    p.image.yPelsPerMeter = info.yPelsPerMeter;
+    p.image.clrImportant = info.clrImportant;
+    return p;
+}
+
+Bmp8Image readPixels(TStream& stream, Prepared p) {
+    p.image.storage = allocatePixels(p.image, p.section.size);
+    readRows(stream, p.section, p.image.storage.get());
+    return std::move(p.image);
 }
 
 } // namespace
 
 Bmp8Image ReadBmp8Image(TStream& stream) {
-    readFileHeader(stream);
-    BitmapInfoHeader info = readInfoHeader(stream);
-    Bmp8Image image;
-    image.colours = readColourTable(stream, info);
-    PixelSection section = planPixels(info, bytesLeft(stream));
-    image.pixels = allocatePixels(info, section.size);
-    readRows(stream, section, static_cast<std::uint64_t>(info.height), image.pixels.get());
-    image.width = info.width;
-    image.height = info.height;
-    image.stride = static_cast<std::size_t>(section.stride);
-    image.xPelsPerMeter = info.xPelsPerMeter;
-    image.yPelsPerMeter = info.yPelsPerMeter;
-    image.clrImportant = info.clrImportant;
-    return image;
+    return readPixels(stream, readUpToPixels(stream));
+}
+
+Bmp8Image TakeBmp8Image(TMemoryStream& stream) {
+    Prepared p = readUpToPixels(stream);
+    if (p.section.supplied != p.section.size)
+        return readPixels(stream, std::move(p));
+    p.image.pixelOffset = static_cast<std::size_t>(stream.Position());
+    p.image.storage = stream.Release();
+    return std::move(p.image);
 }

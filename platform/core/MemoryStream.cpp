@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -13,6 +15,20 @@ std::uint64_t checkedEnd(std::uint64_t position, std::uint64_t count) {
     if (count > std::numeric_limits<std::uint64_t>::max() - position)
         throw EOutOfMemory("Out of memory while expanding memory stream");
     return position + count;
+}
+
+// A stream of many megabytes (a large picture on its way to the screen) is
+// filled once from end to end: large pages make that one fault in 512 and
+// the open of a picture about as fast as copying its bytes. Only a hint.
+void preferLargePages(void* memory, std::uint64_t size) {
+    constexpr std::uint64_t largeStream = std::uint64_t(32) << 20;
+    if (size < largeStream)
+        return;
+    const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    auto start = reinterpret_cast<std::uintptr_t>(memory);
+    std::uintptr_t first = (start + pageSize - 1) / pageSize * pageSize;
+    std::uintptr_t end = (start + static_cast<std::uintptr_t>(size)) / pageSize * pageSize;
+    ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 } // namespace
@@ -71,6 +87,21 @@ void TMemoryStream::Clear() {
     position_ = 0;
 }
 
+MallocBuffer TMemoryStream::Release() {
+    // Growing leaves up to half the size unused; a picture kept for long
+    // should not carry it. Shrinking a large block moves no bytes.
+    // A shrink that fails keeps the larger block, which serves as well.
+    if (capacity_ > size_ && size_ != 0) {
+        if (void* trimmed = std::realloc(data_.get(), static_cast<std::size_t>(size_))) {
+            data_.release();
+            data_.reset(static_cast<std::uint8_t*>(trimmed));
+        }
+    }
+    MallocBuffer memory = std::move(data_);
+    Clear();
+    return memory;
+}
+
 std::uint8_t* TMemoryStream::PrepareWrite(std::uint64_t end) {
     if (end > capacity_) {
         // Grow geometrically so that many small writes stay linear in cost.
@@ -93,4 +124,5 @@ void TMemoryStream::SetCapacity(std::uint64_t capacity) {
     data_.release();
     data_.reset(static_cast<std::uint8_t*>(grown));
     capacity_ = capacity;
+    preferLargePages(data_.get(), capacity_);
 }

@@ -2,10 +2,8 @@
 // TMemoryStream: a stream held in memory that grows as it is written.
 // Writing beyond the end extends it, with zero bytes in any gap.
 
+#include "MallocBuffer.h"
 #include "Stream.h"
-
-#include <cstdlib>
-#include <memory>
 
 class TMemoryStream : public TStream {
 public:
@@ -24,16 +22,17 @@ public:
     const std::uint8_t* Memory() const { return data_.get(); }
     std::uint8_t* Memory() { return data_.get(); }
 
+    // Hands over the stream's memory, Size() bytes, trimmed to that size, and
+    // leaves the stream empty at position 0. Null when the stream is empty.
+    MallocBuffer Release();
+
 private:
-    struct FreeDeleter {
-        void operator()(std::uint8_t* p) const { std::free(p); }
-    };
     // Makes room for `end` bytes, zero-filling from the old size up to the
     // current position, and returns the write address at the position.
     std::uint8_t* PrepareWrite(std::uint64_t end);
     void SetCapacity(std::uint64_t capacity);
 
-    std::unique_ptr<std::uint8_t, FreeDeleter> data_;
+    MallocBuffer data_;
     std::uint64_t size_ = 0;
     std::uint64_t capacity_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "Paths.h"
 #include "QtStrings.h"
 
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <algorithm>
 
@@ -67,6 +68,22 @@ std::string TFileListBox::FileName() const {
     return index < 0 ? std::string() : JoinPath(directory_, names_[std::size_t(index)]);
 }
 
+// A click on the entry already selected changes no selection, but is a
+// choice all the same: the palette list applies that palette again, so that
+// a changed check box takes effect.
+void TFileListBox::mousePressEvent(QMouseEvent* event) {
+    const int before = ItemIndex();
+    const int sent = clicksSent_;
+    QListWidget::mousePressEvent(event);
+    QListWidgetItem* pressed = itemAt(event->position().toPoint());
+    bool again = event->button() == Qt::LeftButton && pressed != nullptr && before >= 0 &&
+                 row(pressed) == before && ItemIndex() == before && clicksSent_ == sent;
+    if (again && !changingByProgram_) {
+        ++clicksSent_;
+        emit click();
+    }
+}
+
 void TFileListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     QListWidget::mouseDoubleClickEvent(event);
     emit dblClick();
@@ -93,6 +110,8 @@ void TFileListBox::fill(const std::string& folder, const std::string& mask) {
 }
 
 void TFileListBox::selectionChanged() {
-    if (!changingByProgram_)
+    if (!changingByProgram_) {
+        ++clicksSent_;
         emit click();
+    }
 }

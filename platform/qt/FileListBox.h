@@ -43,13 +43,15 @@ public:
     std::string FileName() const;
 
 signals:
-    // The user changed the selection, by mouse or keyboard. Never sent while
-    // the list is filled or the program selects a row.
+    // The user changed the selection, by mouse or keyboard, or clicked the
+    // selected entry again. Never sent while the list is filled or the
+    // program selects a row.
     void click();
     // A double-click anywhere in the list, on an entry or not.
     void dblClick();
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
@@ -60,4 +62,5 @@ private:
     std::string mask_;
     std::vector<std::string> names_;
     bool changingByProgram_ = false;
+    int clicksSent_ = 0; // click() signals so far
 };

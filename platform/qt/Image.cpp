@@ -1,39 +1,133 @@
 #include "Image.h"
 
+#include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QToolTip>
+#include <cstring>
+#include <vector>
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
 void TImage::LoadBitmap(TStream& stream) {
     bitmap_.LoadFromStream(stream);
-    PictureChanged();
+    PictureReplaced();
 }
 
-void TImage::PictureChanged() {
+void TImage::TakeBitmap(TMemoryStream& stream) {
+    bitmap_.TakeFromStream(stream);
+    PictureReplaced();
+}
+
+void TImage::SetColourTable(const BmpColourTable& colours) {
+    bitmap_.SetColourTable(colours);
+    ColoursChanged();
+}
+
+void TImage::SetZoom(TZoom zoom) {
+    zoom_ = zoom;
+    FitSize();
+    update();
+}
+
+// Every new picture starts at 1:1, so what shows without zooming is the
+// picture as it is.
+void TImage::PictureReplaced() {
+    zoom_ = TZoom();
+    FitSize();
+    ColoursChanged();
+}
+
+void TImage::ColoursChanged() {
     colours_.resize(256);
     const BmpColourTable& table = bitmap_.ColourTable();
     for (int i = 0; i < 256; ++i)
         colours_[i] = qRgb(table[i].red, table[i].green, table[i].blue);
-    if (autoSize_ && !bitmap_.Empty())
-        resize(bitmap_.Width(), bitmap_.Height());
     update();
+}
+
+void TImage::FitSize() {
+    if (autoSize_ && !bitmap_.Empty())
+        resize(ScreenSize());
+}
+
+QSize TImage::ScreenSize() const {
+    // At most 65535 × 16 pixels a side: fits an int, and a widget.
+    return QSize(int(zoom_.ScreenLength(bitmap_.Width())),
+                 int(zoom_.ScreenLength(bitmap_.Height())));
+}
+
+std::optional<QPoint> TImage::PixelAt(QPoint point) const {
+    if (bitmap_.Empty() || !QRect(QPoint(0, 0), ScreenSize()).contains(point))
+        return std::nullopt;
+    return QPoint(int(zoom_.PicturePixel(point.x())), int(zoom_.PicturePixel(point.y())));
+}
+
+QString TImage::PixelDescription(QPoint pixel) const {
+    std::uint8_t index = bitmap_.ScanLine(pixel.y())[pixel.x()];
+    const RgbQuad& c = bitmap_.ColourTable()[index];
+    auto hex = [](std::uint8_t v) { return QString("%1").arg(v, 2, 16, QChar('0')).toUpper(); };
+    return QString("x %1, y %2: index %3, #%4%5%6")
+        .arg(pixel.x())
+        .arg(pixel.y())
+        .arg(index)
+        .arg(hex(c.red), hex(c.green), hex(c.blue));
+}
+
+bool TImage::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    ShowPixelTip(help->pos(), help->globalPos());
+    return true;
+}
+
+// The tip stays while the mouse stays on the screen pixels of that picture
+// pixel; beyond them the next tooltip event names the next pixel.
+void TImage::ShowPixelTip(QPoint at, QPoint globalAt) {
+    std::optional<QPoint> pixel = PixelAt(at);
+    if (!pixel) {
+        QToolTip::hideText();
+        return;
+    }
+    const int n = zoom_.Magnification();
+    QRect covered(int(zoom_.ScreenPixel(pixel->x())), int(zoom_.ScreenPixel(pixel->y())), n, n);
+    QToolTip::showText(globalAt, PixelDescription(*pixel), this, covered);
 }
 
 void TImage::paintEvent(QPaintEvent* event) {
     if (bitmap_.Empty())
         return;
-    const QRect exposed = event->rect() & QRect(0, 0, bitmap_.Width(), bitmap_.Height());
+    const QRect exposed = event->rect() & QRect(QPoint(0, 0), ScreenSize());
     if (exposed.isEmpty())
         return;
-    // Look the exposed pixels up in the colour table, row by row, into an
-    // image the size of the exposed rectangle alone.
+    // Look the exposed screen pixels up, through the picture pixel each
+    // shows, in the colour table, into an image the size of the exposed
+    // rectangle alone. Screen rows showing the same picture row are copies.
     QImage part(exposed.size(), QImage::Format_RGB32);
+    const QRgb* table = colours_.constData();
+    const bool plain = zoom_ == TZoom();
+    std::vector<std::uint32_t> columns(plain ? 0 : std::size_t(exposed.width()));
+    for (std::size_t x = 0; x < columns.size(); ++x)
+        columns[x] = std::uint32_t(zoom_.PicturePixel(exposed.left() + std::int64_t(x)));
+    std::int64_t previousRow = -1;
     for (int y = 0; y < exposed.height(); ++y) {
-        const std::uint8_t* source = bitmap_.ScanLine(exposed.top() + y) + exposed.left();
         auto* target = reinterpret_cast<QRgb*>(part.scanLine(y));
-        for (int x = 0; x < exposed.width(); ++x)
-            target[x] = colours_[source[x]];
+        std::int64_t row = zoom_.PicturePixel(exposed.top() + y);
+        if (row == previousRow) {
+            std::memcpy(target, part.constScanLine(y - 1), std::size_t(exposed.width()) * 4);
+            continue;
+        }
+        const std::uint8_t* source = bitmap_.ScanLine(int(row));
+        if (plain) {
+            source += exposed.left();
+            for (int x = 0; x < exposed.width(); ++x)
+                target[x] = table[source[x]];
+        } else {
+            for (int x = 0; x < exposed.width(); ++x)
+                target[x] = table[source[columns[std::size_t(x)]]];
+        }
+        previousRow = row;
     }
     QPainter(this).drawImage(exposed.topLeft(), part);
 }

@@ -1,16 +1,21 @@
 #pragma once
 // The picture control: shows its 8-bit bitmap at the top left and, with
-// AutoSize, takes the bitmap's size, so that the scroll area around it
-// scrolls a picture larger than itself. Empty, it keeps the size it was given.
+// AutoSize, takes the bitmap's size at the current zoom, so that the scroll
+// area around it scrolls a picture larger than itself. Empty, it keeps the
+// size it was given.
 //
 // Painting converts only the exposed rectangle from palette indices to
-// colours, so a repaint costs what is on screen, whatever the picture's size.
+// colours, so a repaint costs what is on screen, whatever the picture's size
+// and zoom. Hovering shows the pixel under the mouse in a tooltip.
 
 #include "Bitmap.h"
+#include "Zoom.h"
 
 #include <QVector>
 #include <QWidget>
+#include <optional>
 
+class TMemoryStream;
 class TStream;
 
 class TImage : public QWidget {
@@ -25,17 +30,39 @@ public:
     // The picture's bitmap; empty until a load succeeds.
     const TBitmap& Bitmap() const { return bitmap_; }
     // Has the bitmap load a BMP image from the stream's position. On success
-    // the control takes the picture's size (with AutoSize) and repaints; on
-    // failure the error escapes and the picture held before stays.
+    // the picture is shown at 1:1, the control takes its size (with
+    // AutoSize) and repaints; on failure the error escapes and the picture
+    // held before stays.
     void LoadBitmap(TStream& stream);
+    // The same, the bitmap taking the stream's memory (TBitmap::TakeFromStream).
+    void TakeBitmap(TMemoryStream& stream);
+    // New colours for the same pixels; repaints what is on screen.
+    void SetColourTable(const BmpColourTable& colours);
+
+    TZoom Zoom() const { return zoom_; }
+    // Takes the size of the picture at that zoom (with AutoSize) and repaints.
+    void SetZoom(TZoom zoom);
+
+    // The picture pixel shown at a point of the control; none outside the
+    // picture or when the bitmap is empty.
+    std::optional<QPoint> PixelAt(QPoint point) const;
+    // "x 12, y 40: index 37, #A0B0C0": the pixel's place, its palette index
+    // and its colour. The pixel must lie in the picture.
+    QString PixelDescription(QPoint pixel) const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void PictureChanged();
+    void PictureReplaced();
+    void ColoursChanged();
+    void FitSize();
+    QSize ScreenSize() const;
+    void ShowPixelTip(QPoint at, QPoint globalAt);
 
     TBitmap bitmap_;
     QVector<QRgb> colours_; // the bitmap's colour table, as Qt colours
+    TZoom zoom_;
     bool autoSize_ = true;
 };
