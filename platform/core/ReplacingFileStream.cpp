@@ -81,11 +81,15 @@ bool unnamedFilesUnsupported(int error) {
 struct NewFile {
     int fd = -1;
     std::string name; // empty: no name
+    TempFileRegistration registration;
     int error = 0;
 };
 
 // A new, empty file in the folder of `path`: without a name where possible,
 // otherwise hidden beside it. `needName`: it will be linked into the folder.
+// A name is registered before the file exists, so that no moment is left in
+// which an interruption would miss it; the names are ours alone (process id
+// and counter).
 NewFile createFileBeside(const std::string& path, bool needName) {
     NewFile file;
     if (unnamedFilesUsable(needName)) {
@@ -97,13 +101,16 @@ NewFile createFileBeside(const std::string& path, bool needName) {
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         file.name = hiddenNameBeside(path);
+        file.registration = TempFileRegistration(file.name);
         file.fd = ::open(file.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (file.fd >= 0 || errno != EEXIST)
+        if (file.fd >= 0)
+            return file;
+        file.error = errno;
+        file.registration.Release();
+        if (file.error != EEXIST)
             break;
     }
-    file.error = errno;
-    if (file.fd < 0)
-        file.name.clear();
+    file.name.clear();
     return file;
 }
 
@@ -215,8 +222,7 @@ TReplacingFileStream::Preparation TReplacingFileStream::Prepare(const std::strin
         if (beside.fd >= 0 && (!d.exists || TakeOverIdentity(beside.fd, d.old))) {
             p.temp.fd = beside.fd;
             p.temp.name = beside.name;
-            if (!beside.name.empty())
-                p.temp.registration = TempFileRegistration(beside.name);
+            p.temp.registration = std::move(beside.registration);
             return p;
         }
         if (!beside.name.empty())
@@ -229,10 +235,8 @@ TReplacingFileStream::Preparation TReplacingFileStream::Prepare(const std::strin
     int error = 0;
     for (const std::string& folder : scratchFolders(d.path)) {
         NewFile scratch = createFileBeside(folder + "scratch", false);
-        if (!scratch.name.empty()) { // it needs no name: drop it at once
-            TempFileRegistration registration(scratch.name);
+        if (!scratch.name.empty()) // it needs no name: drop it at once
             ::unlink(scratch.name.c_str());
-        }
         if (scratch.fd >= 0) {
             p.temp.fd = scratch.fd;
             return p;
@@ -287,16 +291,20 @@ void TReplacingFileStream::GiveTempFileAName() {
     std::string viaProc = "/proc/self/fd/" + std::to_string(Handle());
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = hiddenNameBeside(destination_.path);
+        registration_ = TempFileRegistration(name);
         int linked = ::linkat(AT_FDCWD, viaProc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
         if (linked != 0 && errno != EEXIST)
             linked = ::linkat(Handle(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
         if (linked == 0) {
             tempName_ = name;
-            registration_ = TempFileRegistration(name);
             return;
         }
-        if (errno != EEXIST)
+        int error = errno;
+        registration_.Release();
+        if (error != EEXIST) {
+            errno = error;
             break;
+        }
     }
     int error = errno;
     Discard();
