@@ -3,6 +3,7 @@
 
 #include "Format_BPX.h"
 #include "Guard.h"
+#include "InterruptCleanup.h"
 #include "MainUnit.h"
 #include "cases.h"
 
@@ -11,6 +12,8 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    // Closing the terminal or a kill during a save leaves no temporary file.
+    RemoveTempFilesOnInterrupt();
 
     // A default palette that exists but cannot be opened is reported in the
     // error box; the run goes on with the all-black palette.

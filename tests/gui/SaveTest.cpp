@@ -10,7 +10,9 @@
 #include "MemoryStream.h"
 #include "PageControl.h"
 #include "QtDialogs.h"
+#include "SaveTargets.h"
 #include "StartedWindow.h"
+#include "Unprivileged.h"
 #include "WhenModal.h"
 
 #include <QFileDialog>
@@ -333,5 +335,39 @@ TEST_F(Saving, TheRealDialogAddsTheDefaultExtensionAndReplacesWithoutAQuestion) 
     }
     EXPECT_TRUE(started.dialogs.errors.empty());
 }
+
+// The shared table of targets, saved through the button as an ordinary user,
+// with unnamed temporary files or, as on a file system without them, named
+// ones.
+class SavingTo : public Saving,
+                 public ::testing::WithParamInterface<std::tuple<SaveTargetCase, bool>> {};
+
+TEST_P(SavingTo, LeavesTheTargetAsACarefulEditorWould) {
+    const auto& [c, unnamedFiles] = GetParam();
+    SaveTargetSandbox sandbox(c);
+    if (!sandbox.Usable())
+        GTEST_SKIP() << "needs another user: run as root";
+    open("tree.bpx");
+    const std::string target = sandbox.Path(c.target);
+
+    int status = runInChild([&] {
+        if (!dropRootInChild() || !(unnamedFiles || refuseUnnamedFiles()))
+            return 3;
+        saveAs(target);
+        if (c.refused)
+            return started.dialogs.errors == reported("Cannot create file " + target + ".") ? 0 : 2;
+        return started.dialogs.errors.empty() ? 0 : 1;
+    });
+
+    EXPECT_EQ(status, 0) << "1: an error reported, 2: not the expected error, 3: no ordinary user";
+    sandbox.ExpectAfterSave(expectedBmp(3, 2, patternPixels(3, 2), currentPalette(), 256));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SavingTo,
+                         ::testing::Combine(::testing::ValuesIn(kSaveTargets), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_unnamed" : "_named");
+                         });
 
 } // namespace
