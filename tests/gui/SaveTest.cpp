@@ -10,6 +10,7 @@
 #include "MemoryStream.h"
 #include "PageControl.h"
 #include "QtDialogs.h"
+#include "QtStrings.h"
 #include "SaveTargets.h"
 #include "StartedWindow.h"
 #include "Unprivileged.h"
@@ -369,5 +370,98 @@ INSTANTIATE_TEST_SUITE_P(Table, SavingTo,
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "_unnamed" : "_named");
                          });
+
+// Qt's own save dialog; errors recorded, not shown.
+class RealSaveDialog : public DialogService {
+public:
+    explicit RealSaveDialog(RecordingDialogs& recording) : recording_(recording) {}
+    void showError(const QString& caption, const QString& text) override {
+        recording_.showError(caption, text);
+    }
+    bool executeSave(SaveDialogSettings& settings) override { return real_.executeSave(settings); }
+
+private:
+    QtDialogs real_;
+    RecordingDialogs& recording_;
+};
+
+// Names that are not valid UTF-8 through Qt's own dialog, which shows their
+// odd bytes as U+FFFD: the file written is the one with the bytes the user
+// saw, in a folder whose name is not UTF-8 either, or none when two names
+// read the same.
+TEST_F(Saving, TheRealDialogKeepsNamesThatAreNotUtf8ByteForByte) {
+    const std::string latin1 = "\xE9t\xE9"; // "été" in Latin-1
+    const std::string folder = started.dir.mkdir("d\xE9");
+    const QString replacement(QChar::ReplacementCharacter);
+    struct {
+        const char* name;
+        Names before;      // in the folder, with old content
+        QString typed;     // empty: the suggestion accepted unchanged
+        std::string saved; // the file that gets the picture; empty: refused
+    } cases[] = {
+        {"new file", {}, {}, latin1 + ".bmp"},
+        {"existing file", {latin1 + ".bmp", "other.bmp"}, {}, latin1 + ".bmp"},
+        {"file chosen by its name as shown",
+         {"\xE8x.bmp"},
+         "d" + replacement + "/" + replacement + "x.bmp",
+         "\xE8x.bmp"},
+        {"two names that read the same", {"\xE8t\xE8.bmp"}, {}, ""},
+    };
+    started.dir.write(latin1 + ".bpx", makePatternBpx(3, 2));
+    form.FileListBox1->SetDirectory(started.path("sub")); // read the list anew
+    form.FileListBox1->SetDirectory(started.folder());
+    open("tree.bpx");
+    select(latin1 + ".bpx");
+    form.SaveDialog1.InitialDir = folder;
+    const Bytes picture = expectedBmp(3, 2, patternPixels(3, 2), currentPalette(), 256);
+    const Bytes old(100, 'o');
+    RealSaveDialog real(started.dialogs);
+    DialogOverride useReal(real);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        started.dir.mkdir("d\xE9");
+        for (const std::string& name : c.before)
+            started.dir.write("d\xE9/" + name, old);
+        started.dialogs.errors.clear();
+        bool found = false;
+        QString offered;
+        whenModal<QFileDialog>(
+            [&](QFileDialog* dialog) {
+                auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                offered = name->text();
+                if (!c.typed.isEmpty())
+                    name->setText(c.typed);
+                QDialog* asDialog = dialog;
+                asDialog->accept();
+            },
+            found);
+        form.Button1->click();
+        QApplication::processEvents();
+        ASSERT_TRUE(found);
+        // Qt cannot enter the folder: the way into it stands before the name.
+        EXPECT_EQ(offered, "d" + replacement + "/" + replacement + "t" + replacement + ".bmp");
+
+        Names expected = c.before;
+        if (c.saved.empty()) {
+            QString shown = FileNameToQString(folder + "/" + latin1 + ".bmp");
+            EXPECT_EQ(started.dialogs.errors,
+                      reported("Cannot create file " + shown.toStdString() +
+                               ": several names in its folder read the same."));
+        } else {
+            EXPECT_TRUE(started.dialogs.errors.empty());
+            EXPECT_EQ(form.SaveDialog1.FileName, folder + "/" + c.saved);
+            expected.push_back(c.saved);
+        }
+        std::sort(expected.begin(), expected.end());
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        EXPECT_EQ(listFolder(folder), expected);
+        for (const std::string& name : expected)
+            EXPECT_EQ(readFile(folder + "/" + name), name == c.saved ? picture : old) << name;
+    }
+    Names top = {"Pal", "a.b.c.bpx", "d\xE9", "house.bpx", "sub", "tree.bpx", latin1 + ".bpx"};
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(listFolder(started.folder()), top) << "no folder or file named with U+FFFD";
+}
 
 } // namespace
