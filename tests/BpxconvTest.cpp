@@ -693,21 +693,6 @@ std::string writeLargeSparseInput(const TempDir& dir) {
     return name;
 }
 
-// Whether the process has begun its output in `folder`: a file there, or a
-// file without a name open in it (seen in /proc as "folder/#123 (deleted)").
-bool outputBegun(pid_t pid, const std::string& folder) {
-    if (!listFolder(folder).empty())
-        return true;
-    std::error_code ignored;
-    std::filesystem::directory_iterator fds("/proc/" + std::to_string(pid) + "/fd", ignored);
-    for (const auto& fd : fds) {
-        std::string to = std::filesystem::read_symlink(fd.path(), ignored).string();
-        if (to.starts_with(folder + "/"))
-            return true;
-    }
-    return false;
-}
-
 struct Interruption {
     int signal;
     bool unnamedFiles;
@@ -737,7 +722,7 @@ TEST_P(BpxconvInterrupted, LeavesNothingAndEndsByTheSignal) {
     }
     // At most 10 s for the output to begin (it takes milliseconds).
     bool begun = false;
-    for (int i = 0; i < 10000 && !(begun = outputBegun(pid, out)); ++i)
+    for (int i = 0; i < 10000 && !(begun = WritingBegun(pid, out)); ++i)
         ::usleep(1000);
     EXPECT_TRUE(begun) << "bpxconv never began its output";
     ::kill(pid, c.signal);

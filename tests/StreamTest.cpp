@@ -224,6 +224,36 @@ TEST(ReplacingFileStream, DiskFullKeepsTheOldFileAndLeavesNoTemporaryFile) {
     EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"out.bmp"}));
 }
 
+// Written in place (a second hard link keeps it from being renamed over): a
+// write that fails while the new content goes to the temporary file leaves
+// the target as it was, and the reason travels with the error.
+TEST(ReplacingFileStream, InPlaceAFailedWriteKeepsTheOldFileAndItsLinks) {
+    TempDir dir;
+    Bytes old(3000, 'o');
+    std::string target = dir.write("out.bmp", old);
+    ASSERT_EQ(::link(target.c_str(), dir.file("second.bmp").c_str()), 0);
+    int status = runInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        Bytes big(5000, 'n');
+        try {
+            TReplacingFileStream f(target);
+            if (!f.ReplacesInPlace())
+                return 3;
+            f.WriteBuffer(big.data(), big.size());
+            f.Commit();
+        } catch (const EWriteError& e) {
+            return e.ErrorCode == EFBIG ? 0 : 2;
+        }
+        return 1;
+    });
+    EXPECT_EQ(status, 0) << "1: no error raised, 2: not EFBIG, 3: not in place";
+    EXPECT_EQ(readFile(target), old);
+    EXPECT_EQ(readFile(dir.file("second.bmp")), old);
+    EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"out.bmp", "second.bmp"}));
+}
+
 TEST(FileSystemQueries, FileExistsOnlyForRegularFiles) {
     TempDir dir;
     std::string file = dir.write("a.pal", {1});

@@ -7,6 +7,7 @@
 #include "FileListBox.h"
 #include "Format_BPX.h"
 #include "Image.h"
+#include "InterruptCleanup.h"
 #include "MemoryStream.h"
 #include "PageControl.h"
 #include "QtDialogs.h"
@@ -23,10 +24,13 @@
 #include <QTimer>
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -462,6 +466,51 @@ TEST_F(Saving, TheRealDialogKeepsNamesThatAreNotUtf8ByteForByte) {
     Names top = {"Pal", "a.b.c.bpx", "d\xE9", "house.bpx", "sub", "tree.bpx", latin1 + ".bpx"};
     std::sort(top.begin(), top.end());
     EXPECT_EQ(listFolder(started.folder()), top) << "no folder or file named with U+FFFD";
+}
+
+// Killed in the middle of saving a large picture, the viewer leaves nothing:
+// an unnamed temporary file dies with it, even by SIGKILL; a named one (on a
+// file system without unnamed files) is removed on SIGTERM, SIGINT, SIGHUP.
+TEST_F(Saving, AViewerKilledWhileSavingLeavesNoTemporaryFile) {
+    constexpr std::uint16_t kSide = 10000;
+    struct {
+        int signal;
+        bool unnamedFiles;
+    } cases[] = {
+        {SIGKILL, true}, {SIGTERM, true}, {SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}};
+    select("tree.bpx");
+    {
+        const std::string large = started.dir.write("large.bpx", makeBpx(kSide, kSide, {}));
+        ASSERT_EQ(::truncate(large.c_str(), 4 + std::int64_t(kSide) * kSide), 0);
+        TMemoryStream stream;
+        ASSERT_TRUE(BPXToBMP(large, stream));
+        form.Image1->LoadBitmap(stream);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(sigabbrev_np(c.signal)) +
+                     (c.unnamedFiles ? " unnamed" : " named"));
+        TempDir out;
+        const std::string outFolder = out.path().string();
+        std::fflush(nullptr);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (!c.unnamedFiles && !refuseUnnamedFiles())
+                ::_exit(126);
+            RemoveTempFilesOnInterrupt(); // as the program's entry does
+            saveAs(outFolder + "/large.bmp");
+            ::_exit(0);
+        }
+        bool begun = false;
+        for (int i = 0; i < 10000 && !(begun = WritingBegun(pid, outFolder)); ++i)
+            ::usleep(1000);
+        EXPECT_TRUE(begun) << "the save never began";
+        ::kill(pid, c.signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        EXPECT_EQ(listFolder(outFolder), Names{});
+    }
 }
 
 } // namespace

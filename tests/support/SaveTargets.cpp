@@ -193,6 +193,19 @@ void SaveTargetSandbox::ExpectAfterSave(const Bytes& picture) const {
     }
 }
 
+bool WritingBegun(pid_t pid, const std::string& folder) {
+    if (!listFolder(folder).empty())
+        return true;
+    std::error_code ignored;
+    std::filesystem::directory_iterator fds("/proc/" + std::to_string(pid) + "/fd", ignored);
+    for (const auto& fd : fds) {
+        std::string to = std::filesystem::read_symlink(fd.path(), ignored).string();
+        if (to.starts_with(folder + "/"))
+            return true;
+    }
+    return false;
+}
+
 bool refuseUnnamedFiles() {
 #if defined(__x86_64__)
     constexpr std::uint32_t arch = AUDIT_ARCH_X86_64;

@@ -72,6 +72,10 @@ private:
 uid_t SaverUid();
 gid_t SaverGid();
 
+// Whether the process has begun writing a file in `folder`: a file there, or
+// a file without a name open in it (in /proc: "folder/#123 (deleted)").
+bool WritingBegun(pid_t pid, const std::string& folder);
+
 // In a child process: makes creating unnamed files (O_TMPFILE) fail as on a
 // file system without them, for this process and the programs it starts.
 bool refuseUnnamedFiles();
