@@ -5,6 +5,7 @@
 
 #include "Format_BPX.h"
 #include "Guard.h"
+#include "InterruptCleanup.h"
 #include "MainUnit.h"
 #include "StartArgument.h"
 #include "cases.h"
@@ -16,6 +17,8 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv); // takes Qt's own options out of argv
+    // Closing the terminal or a kill during a save leaves no temporary file.
+    RemoveTempFilesOnInterrupt();
 
     // An argument that cannot be used is reported, and the run starts as
     // without one.

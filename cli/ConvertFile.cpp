@@ -6,6 +6,7 @@
 #include "Format_BPX.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -42,6 +43,12 @@ std::string convertInto(const std::string& input, DeferredOutputFile& out) {
     return {};
 }
 
+// "cannot create file: Permission denied": what failed and the system's
+// reason; the file is named once, by the caller.
+std::string failure(const char* what, const EStreamError& e, const char* withoutCode) {
+    return std::string(what) + ": " + (e.ErrorCode ? std::strerror(e.ErrorCode) : withoutCode);
+}
+
 } // namespace
 
 ConversionResult ConvertFile(const std::string& input, const std::string& output, bool syncToDisk) {
@@ -60,10 +67,14 @@ ConversionResult ConvertFile(const std::string& input, const std::string& output
         out.Commit(syncToDisk);
         return {true, {}, size};
     } catch (const EFOpenError& e) {
-        return Failed(input, e.Message());
+        return Failed(input, failure("cannot open file", e, "not a regular file"));
     } catch (const EReadError& e) {
-        return Failed(input, e.Message());
-    } catch (const EStreamError& e) { // creating or writing the output
+        return Failed(input, failure("cannot read file", e, "it ends too early"));
+    } catch (const EFCreateError& e) {
+        return Failed(output, failure("cannot create file", e, "not a regular file"));
+    } catch (const EWriteError& e) {
+        return Failed(output, failure("cannot write file", e, "input/output error"));
+    } catch (const EStreamError& e) {
         return Failed(output, e.Message());
     } catch (const std::exception& e) {
         return Failed(input, e.what());

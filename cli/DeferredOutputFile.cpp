@@ -10,7 +10,7 @@ std::size_t DeferredOutputFile::Read(void* buffer, std::size_t count) {
 }
 
 std::size_t DeferredOutputFile::Write(const void* buffer, std::size_t count) {
-    TAtomicFileStream& file = File();
+    TReplacingFileStream& file = File();
     file.SetPosition(position_);
     std::size_t done = file.Write(buffer, count);
     position_ += done;
@@ -21,8 +21,8 @@ void DeferredOutputFile::Commit(bool syncToDisk) {
     File().Commit(syncToDisk);
 }
 
-TAtomicFileStream& DeferredOutputFile::File() {
+TReplacingFileStream& DeferredOutputFile::File() {
     if (!file_)
-        file_ = std::make_unique<TAtomicFileStream>(target_);
+        file_ = std::make_unique<TReplacingFileStream>(target_);
     return *file_;
 }

@@ -1,11 +1,11 @@
 #pragma once
-// An output stream whose file (a TAtomicFileStream: a temporary file renamed
+// An output stream whose file (a TReplacingFileStream: a temporary file put
 // into place by Commit) is created only when the first byte is written. An
 // input that turns out unreadable or no BPX image thus leaves the output
 // folder untouched and is reported as the input's fault, even when the
 // output could not have been created either.
 
-#include "AtomicFileStream.h"
+#include "ReplacingFileStream.h"
 
 #include <memory>
 #include <string>
@@ -18,13 +18,13 @@ public:
     std::size_t Write(const void* buffer, std::size_t count) override;
     std::uint64_t Size() const override { return file_ ? file_->Size() : 0; }
 
-    // Puts the file in place (see TAtomicFileStream::Commit); a stream never
+    // Puts the file in place (see TReplacingFileStream::Commit); a stream never
     // written to creates an empty file.
     void Commit(bool syncToDisk);
 
 private:
-    TAtomicFileStream& File();
+    TReplacingFileStream& File();
 
     std::string target_;
-    std::unique_ptr<TAtomicFileStream> file_;
+    std::unique_ptr<TReplacingFileStream> file_;
 };

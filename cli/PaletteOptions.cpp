@@ -1,7 +1,7 @@
 #include "PaletteOptions.h"
 
 #include "ActPalette.h"
-#include "AtomicFileStream.h"
+#include "ReplacingFileStream.h"
 #include "Exceptions.h"
 #include "FileStream.h"
 #include "FileSystem.h"
@@ -187,7 +187,7 @@ void writePalette(TStream& out, const std::string& name, const TPalette& palette
 
 std::string WritePaletteFile(const std::string& name, const TPalette& palette, bool syncToDisk) {
     try {
-        TAtomicFileStream out(name);
+        TReplacingFileStream out(name);
         writePalette(out, name, palette);
         out.Commit(syncToDisk);
     } catch (const Exception& e) {

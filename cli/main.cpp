@@ -10,6 +10,7 @@
 #include "FileSystem.h"
 #include "Format_BPX.h"
 #include "InputTree.h"
+#include "InterruptCleanup.h"
 #include "OutputPlan.h"
 #include "PaletteOptions.h"
 #include "ProgressLine.h"
@@ -166,5 +167,7 @@ int main(int argc, char** argv) {
     // A file-size limit then fails the write, which is reported and cleaned
     // up, instead of killing the program with a half-written file.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Ctrl-C, a terminal that closes or a kill leaves no temporary file.
+    RemoveTempFilesOnInterrupt();
     return run(std::vector<std::string>(argv, argv + argc));
 }

@@ -5,10 +5,13 @@
 #include "ChildProcess.h"
 #include "Python.h"
 #include "SandBox.h"
+#include "SaveTargets.h"
 #include "Unprivileged.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <pty.h>
@@ -37,9 +40,11 @@ std::vector<char*> argvOf(std::vector<std::string>& args) {
     return argv;
 }
 
-// Runs bpxconv in `folder`, under a file-size limit when one is given.
+// Runs bpxconv in `folder`, under a file-size limit when one is given;
+// `inChild` prepares the child just before it starts bpxconv (false: give up).
 RunResult runBpxconv(const std::filesystem::path& folder, std::vector<std::string> args,
-                     rlim_t fileSizeLimit = RLIM_INFINITY) {
+                     rlim_t fileSizeLimit = RLIM_INFINITY,
+                     const std::function<bool()>& inChild = {}) {
     TempDir logs;
     const std::string outLog = logs.file("stdout"), errLog = logs.file("stderr");
     args.insert(args.begin(), BPXCONV_PATH);
@@ -53,6 +58,8 @@ RunResult runBpxconv(const std::filesystem::path& folder, std::vector<std::strin
         int err = ::open(errLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
             return 126;
+        if (inChild && !inChild())
+            return 125;
         ::execv(BPXCONV_PATH, argv.data());
         return 127;
     });
@@ -294,7 +301,7 @@ const Case kCases[] = {
      1,
      {{"good1.bmp", 3, 2, kDefault}, {"good2.bmp", 6, 1, kDefault}},
      {"bpxconv: long.bpx: not a BPX image (its size does not match its header)",
-      "bpxconv: missing.bpx: Cannot open file missing.bpx",
+      "bpxconv: missing.bpx: cannot open file: No such file or directory",
       "bpxconv: short.bpx: not a BPX image (its size does not match its header)",
       "bpxconv: tiny.bpx: not a BPX image (its size does not match its header)"}},
     {"empty_images_are_not_saved",
@@ -514,7 +521,7 @@ const Case kCases[] = {
      {"-o", "none/a.bmp", "a.bpx"},
      1,
      {},
-     {"bpxconv: none/a.bmp: Cannot create file none/a.bmp"}},
+     {"bpxconv: none/a.bmp: cannot create file: No such file or directory"}},
     // The input is looked at before the output is made: its fault is named.
     {"missing_input_to_missing_folder",
      {},
@@ -523,7 +530,7 @@ const Case kCases[] = {
      {"-o", "none/a.bmp", "missing.bpx"},
      1,
      {},
-     {"bpxconv: missing.bpx: Cannot open file missing.bpx"}},
+     {"bpxconv: missing.bpx: cannot open file: No such file or directory"}},
     {"collision_first_one_wins",
      {{"a.bpx", 3, 2}, {"sub/a.bpx", 5, 3}},
      {},
@@ -573,7 +580,7 @@ const Case kCases[] = {
      {"small.bpx", "big.bpx"},
      1,
      {{"small.bmp", 10, 10, blackColours()}},
-     {kNoPalette, "bpxconv: big.bmp: Stream write error"},
+     {kNoPalette, "bpxconv: big.bmp: cannot write file: File too large"},
      20000},
     // Usage.
     {"no_inputs", {}, {}, {}, {"-j", "2"}, 2, {}, {"bpxconv: no input files", kUsage, kUsage2}},
@@ -1196,5 +1203,106 @@ const BackCase kBackCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Options, BpxconvBack, ::testing::ValuesIn(kBackCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// ---- replacing files as an ordinary user ----
+
+// A case of the shared table of targets, with unnamed temporary files or,
+// as on a file system without them, named ones.
+class BpxconvTargets : public ::testing::TestWithParam<std::tuple<SaveTargetCase, bool>> {};
+
+TEST_P(BpxconvTargets, LeaveTheTargetAsACarefulEditorWould) {
+    const auto& [c, unnamedFiles] = GetParam();
+    SaveTargetSandbox sandbox(c);
+    if (!sandbox.Usable())
+        GTEST_SKIP() << "needs another user: run as root";
+    TempDir inputs;
+    openToEveryone(inputs.path());
+    const std::string input = inputs.write("in.bpx", makePatternBpx(3, 2));
+
+    RunResult run = runBpxconv(sandbox.Dir().path(), {"-o", c.target, input}, RLIM_INFINITY, [&] {
+        return dropRootInChild() && (unnamedFiles || refuseUnnamedFiles());
+    });
+
+    ASSERT_NE(run.status, 125) << "could not become an ordinary user";
+    EXPECT_EQ(run.status, c.refused ? 1 : 0);
+    std::vector<std::string> errors;
+    if (c.refused)
+        errors.push_back("bpxconv: " + std::string(c.target) + ": cannot create file: " + c.reason);
+    EXPECT_EQ(linesOf(run.err), errors);
+    sandbox.ExpectAfterSave(expectedBmp(3, 2, patternPixels(3, 2), blackColours(), 256));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BpxconvTargets,
+                         ::testing::Combine(::testing::ValuesIn(kSaveTargets), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_unnamed" : "_named");
+                         });
+
+// ---- interruption ----
+
+// A BPX file of 20000 x 20000 pixels that takes no room: its output takes
+// long enough to be interrupted halfway.
+std::string writeLargeSparseInput(const TempDir& dir) {
+    const std::string name = dir.write("large.bpx", makeBpx(20000, 20000, {}));
+    EXPECT_EQ(::truncate(name.c_str(), 4 + 20000LL * 20000), 0);
+    return name;
+}
+
+struct Interruption {
+    int signal;
+    bool unnamedFiles;
+};
+
+void PrintTo(const Interruption& c, std::ostream* out) {
+    *out << sigabbrev_np(c.signal) << (c.unnamedFiles ? " unnamed" : " named");
+}
+
+class BpxconvInterrupted : public ::testing::TestWithParam<Interruption> {};
+
+TEST_P(BpxconvInterrupted, LeavesNothingAndEndsByTheSignal) {
+    const Interruption& c = GetParam();
+    TempDir dir;
+    writeLargeSparseInput(dir);
+    const std::string out = dir.mkdir("out");
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int null = ::open("/dev/null", O_WRONLY);
+        if (::chdir(dir.path().c_str()) != 0 || null < 0 || ::dup2(null, 2) < 0 ||
+            (!c.unnamedFiles && !refuseUnnamedFiles()))
+            ::_exit(126);
+        ::execl(BPXCONV_PATH, BPXCONV_PATH, "-o", "out", "large.bpx", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // At most 10 s for the output to begin (it takes milliseconds).
+    bool begun = false;
+    for (int i = 0; i < 10000 && !(begun = WritingBegun(pid, out)); ++i)
+        ::usleep(1000);
+    EXPECT_TRUE(begun) << "bpxconv never began its output";
+    ::kill(pid, c.signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), c.signal) << "a shell shows " << 128 + WTERMSIG(status);
+    EXPECT_EQ(listFolder(out), std::vector<std::string>{}) << "nothing new in the output folder";
+    EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"large.bpx", "out"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, BpxconvInterrupted,
+                         ::testing::Values(Interruption{SIGINT, true}, Interruption{SIGTERM, true},
+                                           Interruption{SIGHUP, true}, Interruption{SIGINT, false},
+                                           Interruption{SIGTERM, false},
+                                           Interruption{SIGHUP, false}),
+                         [](const auto& info) {
+                             return std::string(sigabbrev_np(info.param.signal)) +
+                                    (info.param.unnamedFiles ? "_unnamed" : "_named");
+                         });
 
 } // namespace

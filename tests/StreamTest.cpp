@@ -1,12 +1,12 @@
 // The platform streams, their error texts, and the file-system queries.
 
-#include "AtomicFileStream.h"
 #include "ChildProcess.h"
 #include "Exceptions.h"
 #include "FileStream.h"
 #include "FileSystem.h"
 #include "MemoryStream.h"
 #include "NonRegularFiles.h"
+#include "ReplacingFileStream.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -162,10 +162,10 @@ const ErrorCase errorCases[] = {
          f.Flush();
      },
      [](auto&) { return "Stream write error"; }},
-    {"atomic target is a folder", [](auto& d) { TAtomicFileStream f(d.mkdir("out.bmp")); },
+    {"replaced target is a folder", [](auto& d) { TReplacingFileStream f(d.mkdir("out.bmp")); },
      [](auto& d) { return "Cannot create file " + d.file("out.bmp"); }},
-    {"atomic target in a missing folder",
-     [](auto& d) { TAtomicFileStream f(d.file("no/out.bmp")); },
+    {"replaced target in a missing folder",
+     [](auto& d) { TReplacingFileStream f(d.file("no/out.bmp")); },
      [](auto& d) { return "Cannot create file " + d.file("no/out.bmp"); }},
 };
 
@@ -189,12 +189,12 @@ INSTANTIATE_TEST_SUITE_P(All, StreamErrors, ::testing::ValuesIn(errorCases), [](
     return name;
 });
 
-TEST(AtomicFileStream, CommitPutsTheWholeFileInPlaceKeepingTheOldRights) {
+TEST(ReplacingFileStream, CommitPutsTheWholeFileInPlaceKeepingTheOldRights) {
     TempDir dir;
     std::string target = dir.write("out.bmp", {'o', 'l', 'd'});
     ::chmod(target.c_str(), 0640);
     {
-        TAtomicFileStream f(target);
+        TReplacingFileStream f(target);
         f.WriteBuffer("new!", 4);
         EXPECT_EQ(readFile(target), (Bytes{'o', 'l', 'd'})) << "visible before the commit";
         f.Commit(false);
@@ -206,18 +206,18 @@ TEST(AtomicFileStream, CommitPutsTheWholeFileInPlaceKeepingTheOldRights) {
     EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"out.bmp"}));
 }
 
-TEST(AtomicFileStream, AbandonedWriteLeavesTheOldFileAndNoTemporaryFile) {
+TEST(ReplacingFileStream, AbandonedWriteLeavesTheOldFileAndNoTemporaryFile) {
     TempDir dir;
     std::string target = dir.write("out.bmp", {'o', 'l', 'd'});
     {
-        TAtomicFileStream f(target);
+        TReplacingFileStream f(target);
         f.WriteBuffer("partial", 7);
     }
     EXPECT_EQ(readFile(target), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"out.bmp"}));
 }
 
-TEST(AtomicFileStream, DiskFullKeepsTheOldFileAndLeavesNoTemporaryFile) {
+TEST(ReplacingFileStream, DiskFullKeepsTheOldFileAndLeavesNoTemporaryFile) {
     TempDir dir;
     Bytes old(3000, 'o');
     std::string target = dir.write("out.bmp", old);
@@ -227,7 +227,7 @@ TEST(AtomicFileStream, DiskFullKeepsTheOldFileAndLeavesNoTemporaryFile) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         Bytes big(5000, 'n');
         try {
-            TAtomicFileStream f(target);
+            TReplacingFileStream f(target);
             f.WriteBuffer(big.data(), big.size());
             f.Commit();
         } catch (const EWriteError& e) {
@@ -238,6 +238,36 @@ TEST(AtomicFileStream, DiskFullKeepsTheOldFileAndLeavesNoTemporaryFile) {
     EXPECT_EQ(status, 0) << "1: no error raised, 2: wrong message";
     EXPECT_EQ(readFile(target), old);
     EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"out.bmp"}));
+}
+
+// Written in place (a second hard link keeps it from being renamed over): a
+// write that fails while the new content goes to the temporary file leaves
+// the target as it was, and the reason travels with the error.
+TEST(ReplacingFileStream, InPlaceAFailedWriteKeepsTheOldFileAndItsLinks) {
+    TempDir dir;
+    Bytes old(3000, 'o');
+    std::string target = dir.write("out.bmp", old);
+    ASSERT_EQ(::link(target.c_str(), dir.file("second.bmp").c_str()), 0);
+    int status = runInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        Bytes big(5000, 'n');
+        try {
+            TReplacingFileStream f(target);
+            if (!f.ReplacesInPlace())
+                return 3;
+            f.WriteBuffer(big.data(), big.size());
+            f.Commit();
+        } catch (const EWriteError& e) {
+            return e.ErrorCode == EFBIG ? 0 : 2;
+        }
+        return 1;
+    });
+    EXPECT_EQ(status, 0) << "1: no error raised, 2: not EFBIG, 3: not in place";
+    EXPECT_EQ(readFile(target), old);
+    EXPECT_EQ(readFile(dir.file("second.bmp")), old);
+    EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"out.bmp", "second.bmp"}));
 }
 
 TEST(FileSystemQueries, FileExistsOnlyForRegularFiles) {

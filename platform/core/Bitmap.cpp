@@ -1,7 +1,7 @@
 #include "Bitmap.h"
 
-#include "AtomicFileStream.h"
 #include "Exceptions.h"
+#include "ReplacingFileStream.h"
 #include "Stream.h"
 
 namespace {
@@ -63,7 +63,7 @@ void TBitmap::SaveToStream(TStream& stream) const {
 bool TBitmap::SaveToFile(const std::string& fileName) const {
     if (Empty())
         return false;
-    TAtomicFileStream file(fileName);
+    TReplacingFileStream file(fileName);
     SaveToStream(file);
     file.Commit(true);
     return true;

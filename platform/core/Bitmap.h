@@ -43,9 +43,11 @@ public:
     // Writes the picture at the stream's position as a BMP file: 256 colours,
     // rows bottom row first. An empty bitmap writes nothing.
     void SaveToStream(TStream& stream) const;
-    // Writes the BMP file whole or not at all: an older file of that name
-    // stays intact on failure (EFCreateError, EWriteError). An empty bitmap
-    // writes nothing, creates no file and returns false.
+    // Writes the BMP file as TReplacingFileStream does: an older file of that
+    // name stays intact when the picture cannot be written completely
+    // (EFCreateError, EWriteError), and one that may not be written is
+    // refused. An empty bitmap writes nothing, creates no file and returns
+    // false.
     bool SaveToFile(const std::string& fileName) const;
 
 private:

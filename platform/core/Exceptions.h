@@ -22,31 +22,38 @@ public:
     EInvalidGraphic() : Exception("Bitmap image is not valid") {}
 };
 
+// A file or stream error. The message is the platform's fixed text; the
+// reason the system gave travels beside it for those who show it.
 class EStreamError : public Exception {
 public:
-    using Exception::Exception;
+    explicit EStreamError(const std::string& message, int errorCode = 0)
+        : Exception(message), ErrorCode(errorCode) {}
+    // The errno of the failed call; 0 when there is none, such as a short
+    // read at the end of a file or a file of a kind that is refused (not a
+    // regular file).
+    int ErrorCode;
 };
 
 class EFOpenError : public EStreamError {
 public:
-    explicit EFOpenError(const std::string& fileName)
-        : EStreamError("Cannot open file " + fileName) {}
+    explicit EFOpenError(const std::string& fileName, int errorCode = 0)
+        : EStreamError("Cannot open file " + fileName, errorCode) {}
 };
 
 class EFCreateError : public EStreamError {
 public:
-    explicit EFCreateError(const std::string& fileName)
-        : EStreamError("Cannot create file " + fileName) {}
+    explicit EFCreateError(const std::string& fileName, int errorCode = 0)
+        : EStreamError("Cannot create file " + fileName, errorCode) {}
 };
 
 class EReadError : public EStreamError {
 public:
-    EReadError() : EStreamError("Stream read error") {}
+    explicit EReadError(int errorCode = 0) : EStreamError("Stream read error", errorCode) {}
 };
 
 class EWriteError : public EStreamError {
 public:
-    EWriteError() : EStreamError("Stream write error") {}
+    explicit EWriteError(int errorCode = 0) : EStreamError("Stream write error", errorCode) {}
 };
 
 // An operating-system error of a file operation that has no stream of its

@@ -15,13 +15,19 @@ constexpr std::size_t kWriteBufferSize = 256 * 1024;
 
 // Opens without blocking (a named pipe would otherwise wait for a writer)
 // and accepts nothing but a regular file: a folder opens on Linux too.
+// Sets errno on failure: EISDIR for a folder, 0 for another kind of file.
 int openRegularFileForReading(const std::string& fileName) {
     int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return -1;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int error = ::fstat(fd, &st) != 0 ? errno
+                : S_ISREG(st.st_mode) ? -1
+                : S_ISDIR(st.st_mode) ? EISDIR
+                                      : 0;
+    if (error >= 0) {
         ::close(fd);
+        errno = error;
         return -1;
     }
     int flags = ::fcntl(fd, F_GETFL);
@@ -36,13 +42,13 @@ TFileStream::TFileStream(const std::string& fileName, Mode mode) : fileName_(fil
     if (mode == Mode::OpenRead) {
         fd_ = fileName.empty() ? -1 : openRegularFileForReading(fileName);
         if (fd_ < 0)
-            throw EFOpenError(fileName);
+            throw EFOpenError(fileName, fileName.empty() ? ENOENT : errno);
     } else {
         fd_ = fileName.empty()
                   ? -1
                   : ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd_ < 0)
-            throw EFCreateError(fileName);
+            throw EFCreateError(fileName, fileName.empty() ? ENOENT : errno);
     }
 }
 
@@ -114,7 +120,7 @@ void TFileStream::Flush() {
     bool ok = WriteOut(pending_.data(), pending_.size(), pendingStart_);
     pending_.clear();
     if (!ok)
-        throw EWriteError();
+        throw EWriteError(lastError_);
 }
 
 bool TFileStream::WriteOut(const std::uint8_t* data, std::size_t count, std::uint64_t offset) {
@@ -122,8 +128,11 @@ bool TFileStream::WriteOut(const std::uint8_t* data, std::size_t count, std::uin
         ssize_t n = ::pwrite(fd_, data, count, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            lastError_ = n < 0 ? errno : EIO;
+            errno = lastError_; // for the caller of Write, which returns short
             return false;
+        }
         data += n;
         offset += static_cast<std::uint64_t>(n);
         count -= static_cast<std::size_t>(n);

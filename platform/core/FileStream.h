@@ -43,4 +43,5 @@ private:
     std::string fileName_;
     std::vector<std::uint8_t> pending_; // bytes written but not yet handed to the system
     std::uint64_t pendingStart_ = 0;    // file offset of pending_[0]
+    int lastError_ = 0;                 // errno of the last failed write
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 void TStream::ReadBuffer(void* buffer, std::size_t count) {
     if (count != 0 && Read(buffer, count) != count)
@@ -11,8 +12,9 @@ void TStream::ReadBuffer(void* buffer, std::size_t count) {
 }
 
 void TStream::WriteBuffer(const void* buffer, std::size_t count) {
+    errno = 0;
     if (count != 0 && Write(buffer, count) != count)
-        throw EWriteError();
+        throw EWriteError(errno); // as the failed write left it
 }
 
 void TStream::WriteZeros(std::size_t count) {

@@ -26,7 +26,9 @@ public:
     virtual void showError(const QString& caption, const QString& text) = 0;
     // Shows the save dialog modally. True when the user accepted a name, which
     // is then in settings.FileName; false (FileName left as it was) when the
-    // user cancelled or the dialog could not be shown.
+    // user cancelled or the dialog could not be shown. The name chosen keeps
+    // its bytes, whatever their encoding; an Exception when it cannot be
+    // told which of several names that read the same was chosen.
     virtual bool executeSave(SaveDialogSettings& settings) = 0;
 };
 

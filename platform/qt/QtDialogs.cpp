@@ -1,5 +1,6 @@
 #include "QtDialogs.h"
 
+#include "DialogFileName.h"
 #include "QtStrings.h"
 
 #include <QApplication>
@@ -15,7 +16,7 @@ bool QtDialogs::executeSave(SaveDialogSettings& settings) {
     ConfigureSaveDialog(dialog, settings);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    settings.FileName = QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+    settings.FileName = FileNameFromDialog(dialog.selectedFiles().constFirst(), settings.FileName);
     return true;
 }
 
@@ -39,9 +40,15 @@ void QtDialogs::ConfigureSaveDialog(QFileDialog& dialog, const SaveDialogSetting
     if (settings.FilterIndex >= 1 && settings.FilterIndex <= nameFilters.size())
         dialog.selectNameFilter(nameFilters.at(settings.FilterIndex - 1));
     dialog.setDefaultSuffix(ToQString(settings.DefaultExt));
-    if (!settings.InitialDir.empty())
-        dialog.setDirectory(FileNameToQString(settings.InitialDir));
-    dialog.selectFile(FileNameToQString(settings.FileName));
+    // A starting folder that Qt cannot name opens the dialog above it, with
+    // the rest of the way in front of the name (see FileNameFromDialog).
+    DialogStart start = DialogStartFor(settings.InitialDir);
+    if (!start.folder.empty())
+        dialog.setDirectory(FileNameToQString(start.folder));
+    std::string name = settings.FileName;
+    if (!start.rest.empty())
+        name = start.rest + "/" + name;
+    dialog.selectFile(FileNameToQString(name));
 }
 
 QString QtDialogs::NameFilterFor(const FilterEntry& entry) {

@@ -7,10 +7,14 @@
 #include "FileListBox.h"
 #include "Format_BPX.h"
 #include "Image.h"
+#include "InterruptCleanup.h"
 #include "MemoryStream.h"
 #include "PageControl.h"
 #include "QtDialogs.h"
+#include "QtStrings.h"
+#include "SaveTargets.h"
 #include "StartedWindow.h"
+#include "Unprivileged.h"
 #include "WhenModal.h"
 
 #include <QFileDialog>
@@ -20,10 +24,13 @@
 #include <QTimer>
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -332,6 +339,178 @@ TEST_F(Saving, TheRealDialogAddsTheDefaultExtensionAndReplacesWithoutAQuestion) 
         EXPECT_EQ(readFile(folder + "/" + c.file), expected) << c.name;
     }
     EXPECT_TRUE(started.dialogs.errors.empty());
+}
+
+// The shared table of targets, saved through the button as an ordinary user,
+// with unnamed temporary files or, as on a file system without them, named
+// ones.
+class SavingTo : public Saving,
+                 public ::testing::WithParamInterface<std::tuple<SaveTargetCase, bool>> {};
+
+TEST_P(SavingTo, LeavesTheTargetAsACarefulEditorWould) {
+    const auto& [c, unnamedFiles] = GetParam();
+    SaveTargetSandbox sandbox(c);
+    if (!sandbox.Usable())
+        GTEST_SKIP() << "needs another user: run as root";
+    open("tree.bpx");
+    const std::string target = sandbox.Path(c.target);
+
+    int status = runInChild([&] {
+        if (!dropRootInChild() || !(unnamedFiles || refuseUnnamedFiles()))
+            return 3;
+        saveAs(target);
+        if (c.refused)
+            return started.dialogs.errors == reported("Cannot create file " + target + ".") ? 0 : 2;
+        return started.dialogs.errors.empty() ? 0 : 1;
+    });
+
+    EXPECT_EQ(status, 0) << "1: an error reported, 2: not the expected error, 3: no ordinary user";
+    sandbox.ExpectAfterSave(expectedBmp(3, 2, patternPixels(3, 2), currentPalette(), 256));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SavingTo,
+                         ::testing::Combine(::testing::ValuesIn(kSaveTargets), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_unnamed" : "_named");
+                         });
+
+// Qt's own save dialog; errors recorded, not shown.
+class RealSaveDialog : public DialogService {
+public:
+    explicit RealSaveDialog(RecordingDialogs& recording) : recording_(recording) {}
+    void showError(const QString& caption, const QString& text) override {
+        recording_.showError(caption, text);
+    }
+    bool executeSave(SaveDialogSettings& settings) override { return real_.executeSave(settings); }
+
+private:
+    QtDialogs real_;
+    RecordingDialogs& recording_;
+};
+
+// Names that are not valid UTF-8 through Qt's own dialog, which shows their
+// odd bytes as U+FFFD: the file written is the one with the bytes the user
+// saw, in a folder whose name is not UTF-8 either, or none when two names
+// read the same.
+TEST_F(Saving, TheRealDialogKeepsNamesThatAreNotUtf8ByteForByte) {
+    const std::string latin1 = "\xE9t\xE9"; // "été" in Latin-1
+    const std::string folder = started.dir.mkdir("d\xE9");
+    const QString replacement(QChar::ReplacementCharacter);
+    struct {
+        const char* name;
+        Names before;      // in the folder, with old content
+        QString typed;     // empty: the suggestion accepted unchanged
+        std::string saved; // the file that gets the picture; empty: refused
+    } cases[] = {
+        {"new file", {}, {}, latin1 + ".bmp"},
+        {"existing file", {latin1 + ".bmp", "other.bmp"}, {}, latin1 + ".bmp"},
+        {"file chosen by its name as shown",
+         {"\xE8x.bmp"},
+         "d" + replacement + "/" + replacement + "x.bmp",
+         "\xE8x.bmp"},
+        {"two names that read the same", {"\xE8t\xE8.bmp"}, {}, ""},
+    };
+    started.dir.write(latin1 + ".bpx", makePatternBpx(3, 2));
+    form.FileListBox1->SetDirectory(started.path("sub")); // read the list anew
+    form.FileListBox1->SetDirectory(started.folder());
+    open("tree.bpx");
+    select(latin1 + ".bpx");
+    form.SaveDialog1.InitialDir = folder;
+    const Bytes picture = expectedBmp(3, 2, patternPixels(3, 2), currentPalette(), 256);
+    const Bytes old(100, 'o');
+    RealSaveDialog real(started.dialogs);
+    DialogOverride useReal(real);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        started.dir.mkdir("d\xE9");
+        for (const std::string& name : c.before)
+            started.dir.write("d\xE9/" + name, old);
+        started.dialogs.errors.clear();
+        bool found = false;
+        QString offered;
+        whenModal<QFileDialog>(
+            [&](QFileDialog* dialog) {
+                auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                offered = name->text();
+                if (!c.typed.isEmpty())
+                    name->setText(c.typed);
+                QDialog* asDialog = dialog;
+                asDialog->accept();
+            },
+            found);
+        form.Button1->click();
+        QApplication::processEvents();
+        ASSERT_TRUE(found);
+        // Qt cannot enter the folder: the way into it stands before the name.
+        EXPECT_EQ(offered, "d" + replacement + "/" + replacement + "t" + replacement + ".bmp");
+
+        Names expected = c.before;
+        if (c.saved.empty()) {
+            QString shown = FileNameToQString(folder + "/" + latin1 + ".bmp");
+            EXPECT_EQ(started.dialogs.errors,
+                      reported("Cannot create file " + shown.toStdString() +
+                               ": several names in its folder read the same."));
+        } else {
+            EXPECT_TRUE(started.dialogs.errors.empty());
+            EXPECT_EQ(form.SaveDialog1.FileName, folder + "/" + c.saved);
+            expected.push_back(c.saved);
+        }
+        std::sort(expected.begin(), expected.end());
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        EXPECT_EQ(listFolder(folder), expected);
+        for (const std::string& name : expected)
+            EXPECT_EQ(readFile(folder + "/" + name), name == c.saved ? picture : old) << name;
+    }
+    Names top = {"Pal", "a.b.c.bpx", "d\xE9", "house.bpx", "sub", "tree.bpx", latin1 + ".bpx"};
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(listFolder(started.folder()), top) << "no folder or file named with U+FFFD";
+}
+
+// Killed in the middle of saving a large picture, the viewer leaves nothing:
+// an unnamed temporary file dies with it, even by SIGKILL; a named one (on a
+// file system without unnamed files) is removed on SIGTERM, SIGINT, SIGHUP.
+TEST_F(Saving, AViewerKilledWhileSavingLeavesNoTemporaryFile) {
+    constexpr std::uint16_t kSide = 10000;
+    struct {
+        int signal;
+        bool unnamedFiles;
+    } cases[] = {
+        {SIGKILL, true}, {SIGTERM, true}, {SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}};
+    select("tree.bpx");
+    {
+        const std::string large = started.dir.write("large.bpx", makeBpx(kSide, kSide, {}));
+        ASSERT_EQ(::truncate(large.c_str(), 4 + std::int64_t(kSide) * kSide), 0);
+        TMemoryStream stream;
+        ASSERT_TRUE(BPXToBMP(large, stream));
+        form.Image1->LoadBitmap(stream);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(sigabbrev_np(c.signal)) +
+                     (c.unnamedFiles ? " unnamed" : " named"));
+        TempDir out;
+        const std::string outFolder = out.path().string();
+        std::fflush(nullptr);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (!c.unnamedFiles && !refuseUnnamedFiles())
+                ::_exit(126);
+            RemoveTempFilesOnInterrupt(); // as the program's entry does
+            saveAs(outFolder + "/large.bmp");
+            ::_exit(0);
+        }
+        bool begun = false;
+        for (int i = 0; i < 10000 && !(begun = WritingBegun(pid, outFolder)); ++i)
+            ::usleep(1000);
+        EXPECT_TRUE(begun) << "the save never began";
+        ::kill(pid, c.signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        EXPECT_EQ(listFolder(outFolder), Names{});
+    }
 }
 
 } // namespace
