@@ -570,9 +570,6 @@ TEST_F(PictureCodecsTest, EditedColourTableMapsThroughColoursToTheLowestIndex) {
     // (also at 10..19), index 1 the palette's 40, index 2 a colour it lacks.
     TPalette dup = duplicatePalette();
     PngSpec spec;
-    spec.plte = rgbTriples(dup, 3);
-    for (int i = 0; i < 3; ++i)
-        spec.plte[i * 3] = 0;
     TPalette table{};
     table[0] = dup[15];
     table[1] = dup[40];
