@@ -6,14 +6,15 @@
 
 #include <array>
 
-// The choices that make our PNG files fast to write and about as small as a
-// general encoder's: game art repeats runs of indices and whole tiles, which
-// deflate finds without a filter (filters only help with smooth true
-// colour), and level 3 is where more effort stopped paying for itself in our
-// measurements.
+// Measured on 8192 x 8192 art of tiles and gradients (the figures in the
+// benchmark's notes): repeated rows and tiles make the "up" filter pay, and
+// libpng's choice per row between it and no filter keeps rows without
+// vertical structure as they are. Level 3 takes about 60 % of level 6's
+// time for files about a third larger, still smaller than a general
+// encoder's at its defaults (level 6, no filter for palette pictures).
 namespace {
 constexpr int ZlibLevel = 3;
-constexpr int RowFilters = PNG_FILTER_NONE;
+constexpr int RowFilters = PNG_FILTER_NONE | PNG_FILTER_UP;
 } // namespace
 
 namespace {

@@ -1222,10 +1222,11 @@ TEST_P(BpxconvTargets, LeaveTheTargetAsACarefulEditorWould) {
     TempDir inputs;
     openToEveryone(inputs.path());
     const std::string input = inputs.write("in.bpx", makePatternBpx(3, 2));
+    const std::string palette = inputs.write("colours.pal", makePal(kChosen));
 
-    RunResult run = runBpxconv(sandbox.Dir().path(), {"-o", c.target, input}, RLIM_INFINITY, [&] {
-        return dropRootInChild() && (unnamedFiles || refuseUnnamedFiles());
-    });
+    RunResult run =
+        runBpxconv(sandbox.Dir().path(), {"-p", palette, "-o", c.target, input}, RLIM_INFINITY,
+                   [&] { return dropRootInChild() && (unnamedFiles || refuseUnnamedFiles()); });
 
     ASSERT_NE(run.status, 125) << "could not become an ordinary user";
     EXPECT_EQ(run.status, c.refused ? 1 : 0);
@@ -1233,7 +1234,7 @@ TEST_P(BpxconvTargets, LeaveTheTargetAsACarefulEditorWould) {
     if (c.refused)
         errors.push_back("bpxconv: " + std::string(c.target) + ": cannot create file: " + c.reason);
     EXPECT_EQ(linesOf(run.err), errors);
-    sandbox.ExpectAfterSave(expectedBmp(3, 2, patternPixels(3, 2), blackColours(), 256));
+    sandbox.ExpectAfterSave(expectedBmp(3, 2, patternPixels(3, 2), kChosen, 256));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BpxconvTargets,

@@ -428,4 +428,361 @@ INSTANTIATE_TEST_SUITE_P(
         RleCase{"absolute_cut_short", 8, 9, 1, {0, 9, 1, 2, 3}, {}, "ends before"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- index rules, colour matching, transparency ----
+
+// An RGBA PNG of the given colours (0xRRGGBBAA), `width` a row.
+std::string rgbaPng(TempDir& dir, std::uint32_t width, const std::vector<std::uint32_t>& pixels) {
+    PngSpec spec;
+    spec.colourType = 6;
+    for (std::uint32_t p : pixels)
+        for (int shift : {24, 16, 8, 0})
+            spec.samples.push_back((p >> shift) & 0xFF);
+    std::string path = dir.file("rgba.png");
+    EXPECT_TRUE(writePng(path, width, std::uint32_t(pixels.size()) / width, spec));
+    return path;
+}
+
+std::uint32_t rgbaOf(const TPaletteEntry& e, std::uint8_t alpha = 255) {
+    return std::uint32_t(e.Red) << 24 | e.Green << 16 | e.Blue << 8 | alpha;
+}
+
+TEST_F(PictureCodecsTest, ColoursMissingFromThePaletteAreNamedWithAPixel) {
+    std::string path = rgbaPng(dir, 3,
+                               {rgbaOf(palette[40]), 0x123456FF, rgbaOf(palette[41]), //
+                                0xABCDEFFF, 0x123456FF, 0x0000FEFF});
+    Bytes bpx;
+    ToBpxResult result = toBpx(path, against(palette), bpx);
+    EXPECT_FALSE(result.converted);
+    EXPECT_EQ(result.reason, "3 colours are not in the palette: #123456 at x 1, y 0; #ABCDEF at x "
+                             "0, y 1; #0000FE at x 2, y 1");
+}
+
+TEST_F(PictureCodecsTest, ManyMissingColoursNameTheFirstFive) {
+    std::vector<std::uint32_t> pixels;
+    for (std::uint32_t i = 0; i < 8; ++i)
+        pixels.push_back(0x10203000u + (i << 8) + 0xFF); // #102030 .. #102037: not in the palette
+    Bytes bpx;
+    ToBpxResult result = toBpx(rgbaPng(dir, 4, pixels), against(palette), bpx);
+    EXPECT_FALSE(result.converted);
+    EXPECT_EQ(result.reason.rfind("8 colours are not in the palette, the first 5: #102030 at x 0, "
+                                  "y 0; #102031 at x 1, y 0;",
+                                  0),
+              0u)
+        << result.reason;
+    EXPECT_EQ(result.reason.find("#102035"), std::string::npos);
+}
+
+TEST_F(PictureCodecsTest, NearestColourByRgbDistanceLowestIndexOnATie) {
+    TPalette plain;
+    plain.fill({255, 255, 255, 0});
+    plain[3] = {10, 10, 30, 0}; // blue, green, red
+    plain[5] = {10, 10, 10, 0};
+    plain[9] = {10, 10, 20, 0};
+    // #0F0A0A is 5 from index 5 and from 9; #1A0A0A is nearest 3; white is 0.
+    std::string path = rgbaPng(dir, 4, {0x0F0A0AFF, 0x1A0A0AFF, 0x000000FF, 0xFFFFFFFF});
+    ToBpxOptions options = against(plain);
+    options.nearest = true;
+    Bytes bpx;
+    ToBpxResult result = toBpx(path, options, bpx);
+    ASSERT_TRUE(result.converted) << result.reason;
+    EXPECT_EQ(bpx, makeBpx(4, 1, {5, 3, 5, 0}));
+}
+
+TEST_F(PictureCodecsTest, TrueColourWithoutAPaletteIsRefused) {
+    Bytes bpx;
+    ToBpxResult result = toBpx(rgbaPng(dir, 1, {0x000000FF}), {}, bpx);
+    EXPECT_FALSE(result.converted);
+    EXPECT_NE(result.reason.find("no palette"), std::string::npos) << result.reason;
+}
+
+struct AlphaCase {
+    const char* name;
+    std::uint8_t alpha;
+    std::optional<std::uint8_t> transparent;
+    const char* reason; // empty: converted, the pixel becomes `transparent`
+};
+void PrintTo(const AlphaCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Alpha : public PictureCodecsTest, public ::testing::WithParamInterface<AlphaCase> {
+protected:
+    void Check(const std::string& path, const Bytes& expectedWhenConverted) {
+        const AlphaCase& c = GetParam();
+        Bytes bpx;
+        ToBpxResult result = toBpx(path, against(palette, c.transparent), bpx);
+        if (*c.reason) {
+            EXPECT_FALSE(result.converted);
+            EXPECT_NE(result.reason.find(c.reason), std::string::npos) << result.reason;
+            EXPECT_NE(result.reason.find("at x 1, y 0"), std::string::npos) << result.reason;
+        } else {
+            ASSERT_TRUE(result.converted) << result.reason;
+            EXPECT_EQ(bpx, expectedWhenConverted);
+        }
+    }
+};
+
+TEST_P(Alpha, InTrueColour) {
+    const AlphaCase& c = GetParam();
+    std::string path = rgbaPng(dir, 2, {rgbaOf(palette[40]), rgbaOf(palette[50], c.alpha)});
+    Check(path, makeBpx(2, 1, {40, c.transparent.value_or(0)}));
+}
+
+TEST_P(Alpha, InAnIndexedPicturesTransparencyChunk) {
+    const AlphaCase& c = GetParam();
+    PngSpec spec;
+    spec.plte = rgbTriples(palette, 256);
+    spec.trns = Bytes(51, 255);
+    spec.trns[50] = c.alpha;
+    spec.samples = {40, 50};
+    std::string path = dir.file("trns.png");
+    requirePython(writePng(path, 2, 1, spec));
+    Check(path, makeBpx(2, 1, {40, c.transparent.value_or(0)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pixels, Alpha,
+    ::testing::Values(AlphaCase{"clear_with_index", 0, 7, ""},
+                      AlphaCase{"clear_without_index", 0, std::nullopt, "is transparent"},
+                      AlphaCase{"partial_with_index", 128, 7, "partly transparent (alpha 128)"},
+                      AlphaCase{"partial_without_index", 1, std::nullopt, "partly transparent"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PictureCodecsTest, ColourTableMatchingThePaletteOnlyWhereUsedKeepsIndices) {
+    // Index 30 of the table differs from the palette but no pixel uses it;
+    // the used indices 10 and 11 repeat the colour of 9 and stay as they are.
+    TPalette dup = duplicatePalette();
+    TPalette table = dup;
+    table[30] = {1, 2, 3, 0};
+    PngSpec spec;
+    spec.plte = rgbTriples(table, 256);
+    spec.samples = {10, 11, 9, 40};
+    std::string path = dir.file("t.png");
+    requirePython(writePng(path, 4, 1, spec));
+    Bytes bpx;
+    ToBpxResult result = toBpx(path, against(dup), bpx);
+    ASSERT_TRUE(result.converted) << result.reason;
+    EXPECT_EQ(bpx, makeBpx(4, 1, {10, 11, 9, 40}));
+}
+
+TEST_F(PictureCodecsTest, EditedColourTableMapsThroughColoursToTheLowestIndex) {
+    // The editor moved colours: table index 0 holds the palette's colour 9
+    // (also at 10..19), index 1 the palette's 40, index 2 a colour it lacks.
+    TPalette dup = duplicatePalette();
+    PngSpec spec;
+    TPalette table{};
+    table[0] = dup[15];
+    table[1] = dup[40];
+    table[2] = {0x56, 0x34, 0x12, 0};
+    spec.plte = rgbTriples(table, 3);
+    spec.depth = 2;
+    spec.samples = {0, 1, 0, 1};
+    std::string path = dir.file("edited.png");
+    requirePython(writePng(path, 4, 1, spec));
+    Bytes bpx;
+    ToBpxResult result = toBpx(path, against(dup), bpx);
+    ASSERT_TRUE(result.converted) << result.reason;
+    EXPECT_EQ(bpx, makeBpx(4, 1, {9, 40, 9, 40}));
+
+    spec.samples = {0, 2, 2, 1};
+    requirePython(writePng(path, 4, 1, spec));
+    result = toBpx(path, against(dup), bpx);
+    EXPECT_FALSE(result.converted);
+    EXPECT_EQ(result.reason, "1 colour is not in the palette: #123456 at x 1, y 0");
+    EXPECT_TRUE(bpx.empty()) << "a checked colour table fails before anything is written";
+
+    ToBpxOptions keep = against(dup);
+    keep.keepIndices = true;
+    result = toBpx(path, keep, bpx);
+    ASSERT_TRUE(result.converted) << result.reason;
+    EXPECT_EQ(bpx, makeBpx(4, 1, {0, 2, 2, 1}));
+}
+
+// ---- pictures we refuse ----
+
+struct FaultCase {
+    const char* name;
+    std::function<Bytes(TempDir&)> make;
+    const char* reason; // a part of the reason
+};
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+Bytes pngBytes(TempDir& dir, std::uint32_t width, std::uint32_t height, bool zeros = true) {
+    PngSpec spec;
+    spec.colourType = 0;
+    spec.depth = 1;
+    spec.zeroSamples = zeros;
+    std::string path = dir.file("made.png");
+    EXPECT_TRUE(writePng(path, width, height, spec));
+    return readFile(path);
+}
+
+Bytes smallPng(TempDir& dir) {
+    return pngBytes(dir, 40, 30);
+}
+
+Bytes cut(Bytes bytes, std::size_t keep) {
+    bytes.resize(std::min(keep, bytes.size()));
+    return bytes;
+}
+
+Bytes bmp8(std::uint32_t w, std::uint32_t h) {
+    BmpSpec spec;
+    std::vector<TPaletteEntry> table(256);
+    return makeBmp(spec, w, h, table, storeBmpRows(spec, w, h, [](auto x, auto) { return x; }));
+}
+
+Bytes withField(Bytes bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = std::uint8_t(value >> (8 * i));
+    return bytes;
+}
+
+// The offset of the first byte of a chunk's data.
+std::size_t chunkData(const Bytes& png, const char* type) {
+    for (std::size_t at = 8; at + 8 <= png.size();) {
+        std::size_t length =
+            std::size_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+        if (std::string(png.begin() + at + 4, png.begin() + at + 8) == type)
+            return at + 8;
+        at += 12 + length;
+    }
+    return 0;
+}
+
+Bytes flipped(Bytes bytes, std::size_t at) {
+    bytes.at(at) ^= 0x40;
+    return bytes;
+}
+
+class Refused : public PictureCodecsTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(Refused, WithAReason) {
+    const FaultCase& c = GetParam();
+    std::string path = dir.write("picture", c.make(dir));
+    Bytes bpx;
+    ToBpxResult result = toBpx(path, against(palette), bpx);
+    EXPECT_FALSE(result.converted);
+    EXPECT_NE(result.reason.find(c.reason), std::string::npos) << result.reason;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Refused,
+    ::testing::Values(
+        FaultCase{"empty", [](TempDir&) { return Bytes{}; }, "empty"},
+        FaultCase{"text",
+                  [](TempDir&) {
+                      return Bytes{'h', 'e', 'l', 'l', 'o'};
+                  },
+                  "not a BMP or PNG picture"},
+        FaultCase{"jpeg", [](TempDir&) { return Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16}; }, "JPEG"},
+        FaultCase{"png_too_wide", [](TempDir& d) { return pngBytes(d, 70000, 1); },
+                  "70000 x 1 is larger than a BPX image can be (65535 x 65535)"},
+        FaultCase{"png_too_tall", [](TempDir& d) { return pngBytes(d, 6000, 70000); },
+                  "6000 x 70000 is larger than a BPX image can be (65535 x 65535)"},
+        FaultCase{"png_signature_only", [](TempDir& d) { return cut(smallPng(d), 8); },
+                  "truncated"},
+        FaultCase{"png_cut_in_header", [](TempDir& d) { return cut(smallPng(d), 20); },
+                  "truncated"},
+        FaultCase{"png_cut_in_pixels",
+                  [](TempDir& d) {
+                      Bytes png = smallPng(d);
+                      return cut(png, chunkData(png, "IDAT") + 4);
+                  },
+                  "not a readable PNG picture"},
+        FaultCase{"png_without_end",
+                  [](TempDir& d) { return cut(smallPng(d), smallPng(d).size() - 12); },
+                  "not a readable PNG picture"},
+        FaultCase{"png_corrupt_pixels",
+                  [](TempDir& d) {
+                      Bytes png = smallPng(d);
+                      return flipped(png, chunkData(png, "IDAT") + 2);
+                  },
+                  "not a readable PNG picture"},
+        FaultCase{"png_bad_crc_of_pixels",
+                  [](TempDir& d) {
+                      Bytes png = smallPng(d);
+                      std::size_t data = chunkData(png, "IDAT");
+                      std::size_t length = png[data - 6] << 8 | png[data - 5];
+                      return flipped(png, data + length);
+                  },
+                  "CRC"},
+        FaultCase{
+            "png_bad_crc_in_header",
+            [](TempDir& d) { return flipped(smallPng(d), chunkData(smallPng(d), "IHDR") + 9); },
+            "CRC"},
+        FaultCase{"bmp_too_wide", [](TempDir&) { return withField(bmp8(4, 2), 18, 70000); },
+                  "70000 x 2 is larger than a BPX image can be (65535 x 65535)"},
+        FaultCase{"bmp_too_tall_top_down",
+                  [](TempDir&) { return withField(bmp8(4, 2), 22, std::uint32_t(-70000)); },
+                  "4 x 70000 is larger than a BPX image can be"},
+        FaultCase{"bmp_jpeg_inside", [](TempDir&) { return withField(bmp8(4, 2), 30, 4); },
+                  "JPEG picture inside a BMP"},
+        FaultCase{"bmp_png_inside", [](TempDir&) { return withField(bmp8(4, 2), 30, 5); },
+                  "PNG picture inside a BMP"},
+        FaultCase{"bmp_huffman",
+                  [](TempDir&) {
+                      Bytes b = withField(bmp8(4, 2), 30, 3);
+                      b[28] = 1;
+                      return b;
+                  },
+                  "Huffman"},
+        FaultCase{"bmp_rle8_with_24_bits",
+                  [](TempDir&) {
+                      Bytes b = withField(bmp8(4, 2), 30, 1);
+                      b[28] = 24;
+                      return b;
+                  },
+                  "does not go with 24 bits"},
+        FaultCase{"bmp_two_bits",
+                  [](TempDir&) {
+                      Bytes b = bmp8(4, 2);
+                      b[28] = 2;
+                      return b;
+                  },
+                  "2 bits a pixel"},
+        FaultCase{"bmp_unknown_header", [](TempDir&) { return withField(bmp8(4, 2), 14, 64); },
+                  "header of 64 bytes"},
+        FaultCase{"bmp_cut_in_header", [](TempDir&) { return cut(bmp8(4, 2), 30); }, "headers"},
+        FaultCase{"bmp_cut_in_colour_table", [](TempDir&) { return cut(bmp8(4, 2), 600); },
+                  "colour table"},
+        FaultCase{"bmp_cut_in_pixels", [](TempDir&) { return cut(bmp8(4, 2), 1078 + 5); },
+                  "truncated"},
+        FaultCase{"bmp_huge_claim_small_file",
+                  [](TempDir&) { return withField(withField(bmp8(4, 2), 18, 65535), 22, 65535); },
+                  "truncated"},
+        FaultCase{"bmp_offset_outside",
+                  [](TempDir&) { return withField(bmp8(4, 2), 10, 1u << 30); },
+                  "outside the file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- colour tables for palette files ----
+
+TEST_F(PictureCodecsTest, ColourTableOfIndexedPictures) {
+    PngSpec spec;
+    spec.plte = rgbTriples(palette, 5);
+    spec.samples = {0, 4};
+    std::string png = dir.file("t.png");
+    requirePython(writePng(png, 2, 1, spec));
+    std::string reason;
+    auto table = ReadPictureColourTable(png, reason);
+    ASSERT_TRUE(table) << reason;
+    EXPECT_EQ(*table, std::vector<TPaletteEntry>(palette.begin(), palette.begin() + 5));
+
+    std::vector<TPaletteEntry> bmpTable(palette.rbegin(), palette.rend());
+    BmpSpec bmpSpec;
+    std::string bmp = dir.write("t.bmp", makeBmp(bmpSpec, 1, 1, bmpTable, Bytes(4)));
+    table = ReadPictureColourTable(bmp, reason);
+    ASSERT_TRUE(table) << reason;
+    EXPECT_EQ(*table, bmpTable);
+
+    std::string rgb = rgbaPng(dir, 1, {0x000000FF});
+    EXPECT_FALSE(ReadPictureColourTable(rgb, reason));
+    EXPECT_NE(reason.find("true-colour"), std::string::npos) << reason;
+    EXPECT_FALSE(ReadPictureColourTable(dir.write("x", {'x'}), reason));
+    EXPECT_NE(reason.find("not a BMP or PNG"), std::string::npos) << reason;
+}
+
 } // namespace

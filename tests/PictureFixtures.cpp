@@ -38,6 +38,9 @@ def pack(row):
 passes = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2),
           (0, 1, 1, 2)] if interlace else [(0, 0, 1, 1)]
 raw = bytearray()
+if samples is None and not interlace:  # huge pictures: rows of zeros at once
+    raw = bytes(1 + (w * ch * depth + 7) // 8) * h
+    passes = []
 for x0, y0, dx, dy in passes:
     xs = range(x0, w, dx)
     if len(xs) == 0:

@@ -1,0 +1,42 @@
+// PictureToBPX and ReadPictureColourTable on any bytes (BMP, PNG or neither):
+// never a crash or a leak; on success a whole BPX image of the picture's
+// size with a matching header, whose indices exist in the palette's range;
+// a failure always has a reason.
+
+#include "FuzzInput.h"
+
+#include "MemoryStream.h"
+#include "PictureCodecs.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static FuzzInputFile file;
+    static const TPalette palette = [] {
+        TPalette p;
+        for (int i = 0; i < 256; ++i)
+            p[i] = {std::uint8_t(i), std::uint8_t(i * 3), std::uint8_t(i * 7), 0};
+        return p;
+    }();
+    const std::string& path = file.Write(data, size);
+    // The options vary with the input's length.
+    ToBpxOptions options;
+    options.palette = size % 3 == 0 ? nullptr : &palette;
+    options.nearest = size % 2 == 0;
+    options.keepIndices = size % 5 == 0;
+    if (size % 7 == 0)
+        options.transparent = 0;
+    TMemoryStream out;
+    ToBpxResult result = PictureToBPX(path, out, options);
+    if (result.converted) {
+        FUZZ_CHECK(result.reason.empty());
+        FUZZ_CHECK(out.Size() >= 4);
+        const std::uint8_t* b = out.Memory();
+        std::uint64_t width = b[0] | (b[1] << 8), height = b[2] | (b[3] << 8);
+        FUZZ_CHECK(out.Size() == 4 + width * height);
+    } else {
+        FUZZ_CHECK(!result.reason.empty());
+    }
+    std::string reason;
+    auto table = ReadPictureColourTable(path, reason);
+    FUZZ_CHECK(table ? table->size() <= 256 : !reason.empty());
+    return 0;
+}
