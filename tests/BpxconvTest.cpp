@@ -927,14 +927,6 @@ Colours coloursWithDuplicates() {
     return colours;
 }
 
-// Grey i at index i: the nearest colour of a grey is easy to tell.
-Colours greyRamp() {
-    Colours colours{};
-    for (int i = 0; i < 256; ++i)
-        colours[i] = {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)};
-    return colours;
-}
-
 void putLittleEndian(Bytes& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
         out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
@@ -1158,7 +1150,7 @@ class BpxconvBack : public ::testing::TestWithParam<BackCase> {};
 TEST_P(BpxconvBack, PassesTheOptionsToThePictureReader) {
     const BackCase& c = GetParam();
     TempDir dir;
-    dir.write("Pal/003W.PAL", makePal(greyRamp()));
+    dir.write("Pal/003W.PAL", makePal(greyColours()));
     dir.write("t.bmp", c.picture);
     std::vector<std::string> args = c.args;
     args.push_back("t.bmp");

@@ -57,13 +57,6 @@ QList<QRgb> tableOf(const Colours& colours) {
     return table;
 }
 
-Colours greyColours() {
-    Colours grey{};
-    for (int i = 0; i < 256; ++i)
-        grey[i] = {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)};
-    return grey;
-}
-
 QString qs(const std::string& path) {
     return QFile::decodeName(path.c_str());
 }

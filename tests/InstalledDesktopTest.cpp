@@ -161,13 +161,6 @@ Bytes blockPicture() {
     return makeBpx(BlocksWide * Block, BlocksHigh * Block, pixels);
 }
 
-Colours greyColours() {
-    Colours grey{};
-    for (int i = 0; i < 256; ++i)
-        grey[i] = {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)};
-    return grey;
-}
-
 // The thumbnail's expected RGB bytes, row by row.
 QByteArray expectedBlocks(const Colours& colours) {
     QByteArray rgb;

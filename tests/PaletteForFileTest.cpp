@@ -19,13 +19,6 @@ Bytes bytesOf(const TPalette& palette) {
     return out;
 }
 
-Colours greyColours() {
-    Colours grey{};
-    for (int i = 0; i < 256; ++i)
-        grey[i] = {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)};
-    return grey;
-}
-
 struct TreeCase {
     const char* name;
     std::vector<std::pair<std::string, int>> palettes; // file, colour seed

@@ -1,6 +1,7 @@
 // The program's argument: started with a folder, with a picture (shown in the
 // colours of the "Pal" folder above it), with something that cannot be used.
 
+#include "BitmapBytes.h"
 #include "BpxFixtures.h"
 #include "ChildProcess.h"
 #include "DirectoryListBox.h"
@@ -55,20 +56,6 @@ struct ArgumentCase {
 
 void PrintTo(const ArgumentCase& c, std::ostream* out) {
     *out << c.name;
-}
-
-Bytes colourTableOf(const TBitmap& bitmap) {
-    Bytes out;
-    for (const RgbQuad& c : bitmap.ColourTable())
-        out.insert(out.end(), {c.blue, c.green, c.red, c.reserved});
-    return out;
-}
-
-Bytes pixelsOf(const TBitmap& bitmap) {
-    Bytes out;
-    for (int y = 0; y < bitmap.Height(); ++y)
-        out.insert(out.end(), bitmap.ScanLine(y), bitmap.ScanLine(y) + bitmap.Width());
-    return out;
 }
 
 class StartedWith : public ::testing::TestWithParam<ArgumentCase> {};

@@ -46,6 +46,13 @@ Colours blackColours() {
     return Colours{};
 }
 
+Colours greyColours() {
+    Colours grey{};
+    for (int i = 0; i < 256; ++i)
+        grey[i] = {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)};
+    return grey;
+}
+
 Bytes makePal(const Colours& colours, bool redFirst, std::size_t length) {
     Bytes out;
     for (const Rgb& c : colours) {

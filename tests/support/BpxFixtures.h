@@ -34,3 +34,5 @@ Bytes expectedBmp(std::uint32_t width, std::uint32_t height, const Bytes& pixels
 // The colour table bytes of a set of colours, 1024 bytes.
 Bytes colourTable(const Colours& colours);
 Colours blackColours();
+// Grey i at index i.
+Colours greyColours();
