@@ -7,6 +7,25 @@
 
 #include "MemoryStream.h"
 #include "PictureCodecs.h"
+#include "PictureReader.h"
+
+namespace {
+
+// A few bytes of run-length code may rightly stand for a picture of 65535 x
+// 65535 pixels: converting it is correct but takes gigabytes and seconds,
+// which would stop the fuzzer on its memory and time limits. Such inputs are
+// skipped; what their headers claim is checked by the readers' own tests.
+bool claimsAHugePicture(const std::string& path) {
+    try {
+        std::unique_ptr<PictureReader> picture = OpenPicture(path);
+        const PictureLayout& layout = picture->Layout();
+        return std::uint64_t(layout.width) * layout.height > (std::uint64_t(1) << 22);
+    } catch (const Exception&) {
+        return false; // refused at once: cheap to convert
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static FuzzInputFile file;
@@ -17,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return p;
     }();
     const std::string& path = file.Write(data, size);
+    if (claimsAHugePicture(path))
+        return 0;
     // The options vary with the input's length.
     ToBpxOptions options;
     options.palette = size % 3 == 0 ? nullptr : &palette;

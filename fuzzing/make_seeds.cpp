@@ -134,109 +134,111 @@ void writePaletteFormats(const std::filesystem::path& dir) {
     // LoadPalette meets these formats too.
     write(dir / "pal/jasc", text(jasc(10, "\r\n")));
     write(dir / "pal/riff", riff(10, false));
-    void put16(Bytes & b, std::uint32_t v) {
-        b.push_back(std::uint8_t(v));
-        b.push_back(std::uint8_t(v >> 8));
-    }
+}
 
-    // A BMP picture with any header fields; `extra` follows the info header
-    // (colour table, masks), then the pixel data.
-    Bytes bmpPicture(std::uint32_t w, std::int32_t h, std::uint16_t bits, std::uint32_t compression,
-                     const Bytes& extra, const Bytes& pixels) {
-        Bytes b{'B', 'M'};
-        put32(b, 54 + std::uint32_t(extra.size() + pixels.size()));
-        put32(b, 0);
-        put32(b, 54 + std::uint32_t(extra.size()));
-        for (std::uint32_t v : {40u, w, std::uint32_t(h)})
-            put32(b, v);
-        put16(b, 1);
-        put16(b, bits);
-        for (std::uint32_t v : {compression, std::uint32_t(pixels.size()), 0u, 0u, 0u, 0u})
-            put32(b, v);
-        b.insert(b.end(), extra.begin(), extra.end());
-        b.insert(b.end(), pixels.begin(), pixels.end());
-        return b;
-    }
+void put16(Bytes& b, std::uint32_t v) {
+    b.push_back(std::uint8_t(v));
+    b.push_back(std::uint8_t(v >> 8));
+}
 
-    Bytes table(std::uint32_t colours) {
-        Bytes t;
-        for (std::uint32_t i = 0; i < colours * 4; ++i)
-            t.push_back(std::uint8_t(i * 3));
-        return t;
-    }
+// A BMP picture with any header fields; `extra` follows the info header
+// (colour table, masks), then the pixel data.
+Bytes bmpPicture(std::uint32_t w, std::int32_t h, std::uint16_t bits, std::uint32_t compression,
+                 const Bytes& extra, const Bytes& pixels) {
+    Bytes b{'B', 'M'};
+    put32(b, 54 + std::uint32_t(extra.size() + pixels.size()));
+    put32(b, 0);
+    put32(b, 54 + std::uint32_t(extra.size()));
+    for (std::uint32_t v : {40u, w, std::uint32_t(h)})
+        put32(b, v);
+    put16(b, 1);
+    put16(b, bits);
+    for (std::uint32_t v : {compression, std::uint32_t(pixels.size()), 0u, 0u, 0u, 0u})
+        put32(b, v);
+    b.insert(b.end(), extra.begin(), extra.end());
+    b.insert(b.end(), pixels.begin(), pixels.end());
+    return b;
+}
 
-    Bytes indexedPng(std::uint16_t w, std::uint16_t h, std::optional<std::uint8_t> transparent) {
-        TPalette palette;
-        for (int i = 0; i < 256; ++i)
-            palette[i] = {std::uint8_t(i), std::uint8_t(i * 3), std::uint8_t(i * 7), 0};
-        TMemoryStream out;
-        PngIndexedWriter writer(out, w, h, palette, transparent);
-        Bytes row(w);
-        for (std::uint16_t y = 0; y < h; ++y) {
-            for (std::uint16_t x = 0; x < w; ++x)
-                row[x] = std::uint8_t(x * 7 + y);
-            writer.WriteRow(row.data());
-        }
-        writer.Finish();
-        return Bytes(out.Memory(), out.Memory() + out.Size());
-    }
+Bytes table(std::uint32_t colours) {
+    Bytes t;
+    for (std::uint32_t i = 0; i < colours * 4; ++i)
+        t.push_back(std::uint8_t(i * 3));
+    return t;
+}
 
-    void chunk(Bytes & png, const char* type, const Bytes& data) {
+Bytes indexedPng(std::uint16_t w, std::uint16_t h, std::optional<std::uint8_t> transparent) {
+    TPalette palette;
+    for (int i = 0; i < 256; ++i)
+        palette[i] = {std::uint8_t(i), std::uint8_t(i * 3), std::uint8_t(i * 7), 0};
+    TMemoryStream out;
+    PngIndexedWriter writer(out, w, h, palette, transparent);
+    Bytes row(w);
+    for (std::uint16_t y = 0; y < h; ++y) {
+        for (std::uint16_t x = 0; x < w; ++x)
+            row[x] = std::uint8_t(x * 7 + y);
+        writer.WriteRow(row.data());
+    }
+    writer.Finish();
+    return Bytes(out.Memory(), out.Memory() + out.Size());
+}
+
+void chunk(Bytes& png, const char* type, const Bytes& data) {
+    for (int shift : {24, 16, 8, 0})
+        png.push_back(std::uint8_t(data.size() >> shift));
+    std::size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    uLong crc = crc32(0, png.data() + start, uInt(png.size() - start));
+    for (int shift : {24, 16, 8, 0})
+        png.push_back(std::uint8_t(crc >> shift));
+}
+
+// A true-colour or grey PNG (colour type, bit depth), pixel bytes made up.
+Bytes plainPng(std::uint32_t w, std::uint32_t h, std::uint8_t type, std::uint8_t depth,
+               std::uint32_t bytesPerRow) {
+    Bytes raw;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        raw.push_back(std::uint8_t(y % 5)); // each filter in turn
+        for (std::uint32_t i = 0; i < bytesPerRow; ++i)
+            raw.push_back(std::uint8_t(i * 13 + y));
+    }
+    uLongf packedSize = compressBound(uLong(raw.size()));
+    Bytes packed(packedSize);
+    compress(packed.data(), &packedSize, raw.data(), uLong(raw.size()));
+    packed.resize(packedSize);
+    Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes ihdr;
+    for (std::uint32_t v : {w, h})
         for (int shift : {24, 16, 8, 0})
-            png.push_back(std::uint8_t(data.size() >> shift));
-        std::size_t start = png.size();
-        png.insert(png.end(), type, type + 4);
-        png.insert(png.end(), data.begin(), data.end());
-        uLong crc = crc32(0, png.data() + start, uInt(png.size() - start));
-        for (int shift : {24, 16, 8, 0})
-            png.push_back(std::uint8_t(crc >> shift));
-    }
+            ihdr.push_back(std::uint8_t(v >> shift));
+    ihdr.insert(ihdr.end(), {depth, type, 0, 0, 0});
+    chunk(png, "IHDR", ihdr);
+    chunk(png, "IDAT", packed);
+    chunk(png, "IEND", {});
+    return png;
+}
 
-    // A true-colour or grey PNG (colour type, bit depth), pixel bytes made up.
-    Bytes plainPng(std::uint32_t w, std::uint32_t h, std::uint8_t type, std::uint8_t depth,
-                   std::uint32_t bytesPerRow) {
-        Bytes raw;
-        for (std::uint32_t y = 0; y < h; ++y) {
-            raw.push_back(std::uint8_t(y % 5)); // each filter in turn
-            for (std::uint32_t i = 0; i < bytesPerRow; ++i)
-                raw.push_back(std::uint8_t(i * 13 + y));
-        }
-        uLongf packedSize = compressBound(uLong(raw.size()));
-        Bytes packed(packedSize);
-        compress(packed.data(), &packedSize, raw.data(), uLong(raw.size()));
-        packed.resize(packedSize);
-        Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-        Bytes ihdr;
-        for (std::uint32_t v : {w, h})
-            for (int shift : {24, 16, 8, 0})
-                ihdr.push_back(std::uint8_t(v >> shift));
-        ihdr.insert(ihdr.end(), {depth, type, 0, 0, 0});
-        chunk(png, "IHDR", ihdr);
-        chunk(png, "IDAT", packed);
-        chunk(png, "IEND", {});
-        return png;
-    }
-
-    void pictureSeeds(const std::filesystem::path& dir) {
-        write(dir / "bmp8", bmp(5, 3, 0));
-        write(dir / "bmp4_rle",
-              bmpPicture(5, 2, 4, 2, table(16), {5, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0, 0, 1}));
-        write(dir / "bmp8_rle", bmpPicture(5, 3, 8, 1, table(256),
-                                           {2, 9, 0, 3, 4, 5, 6, 0, 0, 0, 0, 2, 1, 1, 4, 7, 0, 1}));
-        write(dir / "bmp24_top_down", bmpPicture(3, -2, 24, 0, {}, Bytes(24, 0x40)));
-        Bytes masks;
-        for (std::uint32_t m : {0xF800u, 0x07E0u, 0x001Fu})
-            put32(masks, m);
-        write(dir / "bmp16_bitfields", bmpPicture(3, 2, 16, 3, masks, Bytes(16, 0x81)));
-        write(dir / "bmp32", bmpPicture(2, 2, 32, 0, {}, Bytes(16, 0xFF)));
-        write(dir / "bmp1", bmpPicture(9, 2, 1, 0, table(2), Bytes(8, 0xA5)));
-        write(dir / "png_indexed", indexedPng(7, 5, std::nullopt));
-        write(dir / "png_indexed_trns", indexedPng(3, 3, 9));
-        write(dir / "png_rgb8", plainPng(4, 3, 2, 8, 12));
-        write(dir / "png_rgba16", plainPng(3, 2, 6, 16, 24));
-        write(dir / "png_grey2", plainPng(9, 2, 0, 2, 3));
-        write(dir / "png_grey_alpha8", plainPng(3, 3, 4, 8, 6));
-    }
+void pictureSeeds(const std::filesystem::path& dir) {
+    write(dir / "bmp8", bmp(5, 3, 0));
+    write(dir / "bmp4_rle",
+          bmpPicture(5, 2, 4, 2, table(16), {5, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0, 0, 1}));
+    write(dir / "bmp8_rle", bmpPicture(5, 3, 8, 1, table(256),
+                                       {2, 9, 0, 3, 4, 5, 6, 0, 0, 0, 0, 2, 1, 1, 4, 7, 0, 1}));
+    write(dir / "bmp24_top_down", bmpPicture(3, -2, 24, 0, {}, Bytes(24, 0x40)));
+    Bytes masks;
+    for (std::uint32_t m : {0xF800u, 0x07E0u, 0x001Fu})
+        put32(masks, m);
+    write(dir / "bmp16_bitfields", bmpPicture(3, 2, 16, 3, masks, Bytes(16, 0x81)));
+    write(dir / "bmp32", bmpPicture(2, 2, 32, 0, {}, Bytes(16, 0xFF)));
+    write(dir / "bmp1", bmpPicture(9, 2, 1, 0, table(2), Bytes(8, 0xA5)));
+    write(dir / "png_indexed", indexedPng(7, 5, std::nullopt));
+    write(dir / "png_indexed_trns", indexedPng(3, 3, 9));
+    write(dir / "png_rgb8", plainPng(4, 3, 2, 8, 12));
+    write(dir / "png_rgba16", plainPng(3, 2, 6, 16, 24));
+    write(dir / "png_grey2", plainPng(9, 2, 0, 2, 3));
+    write(dir / "png_grey_alpha8", plainPng(3, 3, 4, 8, 6));
+}
 
 } // namespace
 
