@@ -10,8 +10,11 @@
 
 class DeferredOutputFile;
 
-// Rows of the input read at a time; at least one row.
-inline constexpr std::size_t BpxRowBlockBytes = 8 * 1024 * 1024;
+// Rows of the input read at a time; at least one row. Small enough to stay
+// in the processor's cache between the read and the write: measured as fast
+// from 256 KiB to 2 MiB, slower at 8 MiB, and faster than mapping the file,
+// whose page faults cost more than the copy they save.
+inline constexpr std::size_t BpxRowBlockBytes = 1024 * 1024;
 
 // Writes the BMP file of `input` into `out`; empty, or why there is nothing to
 // save (no BPX image, no pixels), with `out` then not written to. The input's
