@@ -9,7 +9,11 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <optional>
+#include <sys/mman.h>
 #include <vector>
 
 namespace {
@@ -38,6 +42,30 @@ public:
 private:
     DeferredOutputFile& out_;
     std::vector<iovec> pieces_;
+};
+
+// Memory for a block of rows: a large block on huge pages where the system
+// gives them (only a hint), a small one as any memory.
+class RowBlock {
+public:
+    explicit RowBlock(std::size_t size) {
+        constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+        const bool large = size > kHugePage / 2;
+        const std::size_t alignment = large ? kHugePage : alignof(std::max_align_t);
+        const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
+        bytes_.reset(static_cast<std::uint8_t*>(std::aligned_alloc(alignment, rounded)));
+        if (!bytes_)
+            throw std::bad_alloc();
+        if (large)
+            ::madvise(bytes_.get(), rounded, MADV_HUGEPAGE);
+    }
+    std::uint8_t* Data() { return bytes_.get(); }
+
+private:
+    struct Free {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint8_t, Free> bytes_;
 };
 
 // The header of a BPX image; nullopt when the file's size does not match it.
@@ -77,13 +105,13 @@ void writeRowsBottomUp(TFileStream& file, const BpxHeader& image, GatherWriter& 
     const std::size_t padding = BmpRowStride(width, 8) - width;
     const std::uint32_t rowsPerBlock = static_cast<std::uint32_t>(
         std::clamp<std::size_t>(BpxRowBlockBytes / width, 1, image.height));
-    std::vector<std::uint8_t> block(rowsPerBlock * width);
+    RowBlock block(rowsPerBlock * width);
     for (std::uint32_t end = image.height; end > 0;) {
         std::uint32_t start = end > rowsPerBlock ? end - rowsPerBlock : 0;
         file.SetPosition(image.RowOffset(start));
-        file.ReadBuffer(block.data(), (end - start) * width);
+        file.ReadBuffer(block.Data(), (end - start) * width);
         for (std::uint32_t row = end; row-- > start;) {
-            writer.Add(block.data() + (row - start) * width, width);
+            writer.Add(block.Data() + (row - start) * width, width);
             writer.Add(kZeros.data(), padding);
         }
         writer.Flush(); // before the block is read over

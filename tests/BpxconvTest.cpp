@@ -216,8 +216,8 @@ const Case kCases[] = {
       {"w7.bmp", 7, 3, kDefault},
       {"w1.bmp", 1, 1, kDefault}}},
     // Pictures of more rows than one call of the system takes, with every
-    // padding; and of more bytes than one read of the input, including the
-    // widest rows.
+    // padding; and of more bytes than one read of the input (2 MiB),
+    // including the widest rows.
     {"rows_in_several_writes",
      {{"w3.bpx", 3, 1500}, {"w4.bpx", 4, 1100}, {"w6.bpx", 6, 700}},
      {defaultPal()},
@@ -226,18 +226,18 @@ const Case kCases[] = {
      0,
      {{"w3.bmp", 3, 1500, kDefault}, {"w4.bmp", 4, 1100, kDefault}, {"w6.bmp", 6, 700, kDefault}}},
     {"rows_in_several_reads",
-     {{"w1025.bpx", 1025, 1100},
-      {"w1026.bpx", 1026, 1030},
-      {"w1027.bpx", 1027, 1100},
-      {"widest.bpx", 65535, 20}},
+     {{"w1025.bpx", 1025, 2100},
+      {"w1026.bpx", 1026, 2050},
+      {"w1027.bpx", 1027, 2100},
+      {"widest.bpx", 65535, 40}},
      {defaultPal()},
      {},
      {"w1025.bpx", "w1026.bpx", "w1027.bpx", "widest.bpx"},
      0,
-     {{"w1025.bmp", 1025, 1100, kDefault},
-      {"w1026.bmp", 1026, 1030, kDefault},
-      {"w1027.bmp", 1027, 1100, kDefault},
-      {"widest.bmp", 65535, 20, kDefault}}},
+     {{"w1025.bmp", 1025, 2100, kDefault},
+      {"w1026.bmp", 1026, 2050, kDefault},
+      {"w1027.bmp", 1027, 2100, kDefault},
+      {"widest.bmp", 65535, 40, kDefault}}},
     // The palettes.
     {"default_palette_absent",
      {{"a.bpx", 5, 2}, {"b.bpx", 2, 5}},

@@ -151,7 +151,7 @@ private:
 TEST(ImageFaultsWhileReading, BpxconvFileThatShrinksIsAReadErrorAndNoOutput) {
     TempDir dir;
     // More rows than one read takes: the writer reads again after writing.
-    const std::uint16_t width = 1027, height = 1100;
+    const std::uint16_t width = 1027, height = 2100;
     ASSERT_GT(std::size_t(width) * height, BpxRowBlockBytes);
     std::string path = dir.write("x.bpx", makePatternBpx(width, height));
     std::string target = dir.file("x.bmp");
