@@ -2,6 +2,7 @@
 # Times bpxconv as whole commands, warm cache:
 #   - one 8192 x 8192 BPX: bpxconv, beside cp of a file of the output's size
 #     and beside a Pillow script doing the same conversion;
+#   - one 16384 x 16384 BPX: bpxconv beside cp of a file of the output's size;
 #   - peak resident memory for 8192 x 8192 and 16384 x 16384
 #     (and 65535 x 65535 with --huge: about 8 GB of disk);
 #   - 1,000 BPX files of 64 x 64: one run, beside one process per file;
@@ -68,6 +69,14 @@ hyperfine --warmup 3 --runs 10 -N --export-markdown one.md \
     "$bpxconv -o big.bmp big.bpx" \
     "cp same-size.bin copy.bin" \
     "$python pillow_convert.py big.bpx pillow.bmp"
+
+echo "## One 16384 x 16384 image"
+make_bpx 16384 16384 big16k.bpx
+head -c $((1078 + 16384 * 16384)) /dev/zero > same-size16k.bin
+hyperfine --warmup 2 --runs 6 -N --export-markdown one16k.md \
+    "$bpxconv -o big16k.bmp big16k.bpx" \
+    "cp same-size16k.bin copy16k.bin"
+rm -f big16k.bpx big16k.bmp same-size16k.bin copy16k.bin
 
 # A picture with structure, written row by row: 64 x 64 tiles, most of them
 # gradients over 32 colours from a base colour, every third one flat.
@@ -171,6 +180,8 @@ rss_row() { # side
 echo
 echo "## Results"
 cat one.md
+echo
+cat one16k.md
 echo
 cat many.md
 echo

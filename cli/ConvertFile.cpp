@@ -1,47 +1,12 @@
 #include "ConvertFile.h"
 
-#include "BmpLayout.h"
+#include "BpxToBmpFile.h"
 #include "DeferredOutputFile.h"
 #include "Exceptions.h"
-#include "Format_BPX.h"
 
-#include <array>
 #include <cstring>
 
 namespace {
-
-BitmapInfoHeader readInfoHeader(TStream& bmp) {
-    std::array<std::uint8_t, BMP_INFOHDR_SIZE> bytes;
-    bmp.SetPosition(BMP_FILEHDR_SIZE);
-    bmp.ReadBuffer(bytes.data(), bytes.size());
-    return DecodeInfoHeader(bytes);
-}
-
-void writeInfoHeader(TStream& bmp, const BitmapInfoHeader& info) {
-    auto bytes = EncodeInfoHeader(info);
-    bmp.SetPosition(BMP_FILEHDR_SIZE);
-    bmp.WriteBuffer(bytes.data(), bytes.size());
-}
-
-std::string emptyImage(const BitmapInfoHeader& info) {
-    return "no picture to save (width " + std::to_string(info.width) + ", height " +
-           std::to_string(info.height) + ")";
-}
-
-// Converts into `out`; an empty string, or why there is nothing to save.
-// Errors of the input's file come out as EFOpenError or EReadError.
-std::string convertInto(const std::string& input, DeferredOutputFile& out) {
-    if (!BPXToBMP(input, out))
-        return "not a BPX image (its size does not match its header)";
-    BitmapInfoHeader info = readInfoHeader(out);
-    if (info.width == 0 || info.height == 0)
-        return emptyImage(info);
-    // The viewer's saved file counts the colours of its table; the
-    // converter's image leaves the count at 0 ("all").
-    info.clrUsed = BMP_COLOURS_8BIT;
-    writeInfoHeader(out, info);
-    return {};
-}
 
 // "cannot create file: Permission denied": what failed and the system's
 // reason; the file is named once, by the caller.
@@ -53,7 +18,7 @@ std::string failure(const char* what, const EStreamError& e, const char* without
 
 ConversionResult ConvertFile(const std::string& input, const std::string& output, bool syncToDisk) {
     return ConvertFile(input, output, syncToDisk,
-                       [&input](DeferredOutputFile& out) { return convertInto(input, out); });
+                       [&input](DeferredOutputFile& out) { return WriteBpxAsBmp(input, out); });
 }
 
 ConversionResult ConvertFile(const std::string& input, const std::string& output, bool syncToDisk,

@@ -17,6 +17,13 @@ std::size_t DeferredOutputFile::Write(const void* buffer, std::size_t count) {
     return done;
 }
 
+void DeferredOutputFile::WriteGather(const iovec* pieces, int count) {
+    TReplacingFileStream& file = File();
+    file.SetPosition(position_);
+    file.WriteGather(pieces, count);
+    position_ = file.Position();
+}
+
 void DeferredOutputFile::Commit(bool syncToDisk) {
     File().Commit(syncToDisk);
 }

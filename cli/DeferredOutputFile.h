@@ -17,6 +17,10 @@ public:
     std::size_t Read(void* buffer, std::size_t count) override;
     std::size_t Write(const void* buffer, std::size_t count) override;
     std::uint64_t Size() const override { return file_ ? file_->Size() : 0; }
+    // Writes the pieces at the position straight from the caller's memory
+    // (see TFileStream::WriteGather). Virtual for the tests of what happens
+    // to the input meanwhile.
+    virtual void WriteGather(const iovec* pieces, int count);
 
     // Puts the file in place (see TReplacingFileStream::Commit); a stream never
     // written to creates an empty file.

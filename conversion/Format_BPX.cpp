@@ -106,6 +106,13 @@ bool BPXToBMP(const std::string& FileName, TStream& Stream) {
     return true;
 }
 
+TBMPHeader BMPHeaderFor(std::uint32_t width, std::uint32_t height) {
+    std::lock_guard<std::mutex> lock(headerMutex);
+    TBMPHeader header = BMPHeader;
+    setImageFields(header, {width, height});
+    return header;
+}
+
 namespace Format_BPX {
 
 namespace {

@@ -56,6 +56,10 @@ bool LoadPalette(const std::string& FileName, bool Reverse, TPalette& Dest);
 // loaded meanwhile.
 bool BPXToBMP(const std::string& FileName, TStream& Stream);
 
+// The 54 header bytes BPXToBMP writes for an image of this size, without
+// touching BMPHeader: for writers that lay out the file themselves.
+TBMPHeader BMPHeaderFor(std::uint32_t width, std::uint32_t height);
+
 namespace Format_BPX {
 
 // The default palette, relative to the working directory; its letter case is

@@ -4,7 +4,9 @@
 // picture of garbage.
 
 #include "BpxFixtures.h"
+#include "BpxToBmpFile.h"
 #include "ChildProcess.h"
+#include "DeferredOutputFile.h"
 #include "Exceptions.h"
 #include "Format_BPX.h"
 #include "MemoryStream.h"
@@ -124,6 +126,44 @@ TEST(ImageFaultsWhileReading, FileThatShrinksIsAReadErrorNotAPicture) {
     Outcome outcome = convert(path, stream);
     EXPECT_FALSE(outcome.accepted);
     EXPECT_EQ(outcome.error, "Stream read error");
+}
+
+// bpxconv's BMP writer, given an output that cuts the input short once the
+// first rows have arrived: the next read of the input finds it too short.
+class ShrinkingSourceOutput : public DeferredOutputFile {
+public:
+    ShrinkingSourceOutput(std::string target, std::string source, std::uintmax_t sizeAfter)
+        : DeferredOutputFile(std::move(target)), source_(std::move(source)), sizeAfter_(sizeAfter) {
+    }
+    void WriteGather(const iovec* pieces, int count) override {
+        if (!shrunk_)
+            std::filesystem::resize_file(source_, sizeAfter_);
+        shrunk_ = true;
+        DeferredOutputFile::WriteGather(pieces, count);
+    }
+
+private:
+    std::string source_;
+    std::uintmax_t sizeAfter_;
+    bool shrunk_ = false;
+};
+
+TEST(ImageFaultsWhileReading, BpxconvFileThatShrinksIsAReadErrorAndNoOutput) {
+    TempDir dir;
+    // More rows than one read takes: the writer reads again after writing.
+    const std::uint16_t width = 1027, height = 2100;
+    ASSERT_GT(std::size_t(width) * height, BpxRowBlockBytes);
+    std::string path = dir.write("x.bpx", makePatternBpx(width, height));
+    std::string target = dir.file("x.bmp");
+    for (std::uintmax_t sizeAfter : {std::uintmax_t(4), std::uintmax_t(4 + width)}) {
+        SCOPED_TRACE(sizeAfter);
+        dir.write("x.bpx", makePatternBpx(width, height));
+        {
+            ShrinkingSourceOutput out(target, path, sizeAfter);
+            EXPECT_THROW(WriteBpxAsBmp(path, out), EReadError);
+        }
+        EXPECT_FALSE(std::filesystem::exists(target)) << "nothing put in place";
+    }
 }
 
 TEST(ImageFaultsWhileReading, HugeHeaderOnATinyFileAllocatesNothing) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
@@ -116,6 +117,42 @@ TEST(FileStream, WritesAndReadsBackThroughItsBuffer) {
     EXPECT_EQ(readFile(name).size(), 9u);
     TFileStream again(name, TFileStream::Mode::Create); // create empties an existing file
     EXPECT_EQ(again.Size(), 0u);
+}
+
+// Pieces of 0 to 6 bytes, more than one call of the system takes, and the
+// bytes they hold one after the other.
+struct Pieces {
+    std::vector<Bytes> storage;
+    std::vector<iovec> list;
+    Bytes joined;
+};
+
+Pieces makePieces(std::size_t count) {
+    Pieces p;
+    p.storage.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        p.storage.emplace_back(i % 7, static_cast<std::uint8_t>(i * 31));
+        p.joined.insert(p.joined.end(), p.storage.back().begin(), p.storage.back().end());
+        p.list.push_back({p.storage.back().data(), p.storage.back().size()});
+    }
+    return p;
+}
+
+TEST(FileStream, WriteGatherPutsThePiecesBetweenBufferedWritesInOrder) {
+    TempDir dir;
+    std::string name = dir.file("f.bin");
+    Pieces pieces = makePieces(2 * IOV_MAX + 5);
+    Bytes expected{'a', 'b'};
+    expected.insert(expected.end(), pieces.joined.begin(), pieces.joined.end());
+    expected.push_back('z');
+    {
+        TFileStream f(name, TFileStream::Mode::Create);
+        f.WriteBuffer("ab", 2);
+        f.WriteGather(pieces.list.data(), static_cast<int>(pieces.list.size()));
+        EXPECT_EQ(f.Position(), 2 + pieces.joined.size());
+        f.WriteBuffer("z", 1);
+    }
+    EXPECT_EQ(readFile(name), expected);
 }
 
 // Every way a stream operation can fail, with the text the user is shown.
@@ -299,3 +336,69 @@ TEST(FileSystemQueries, InOutErrorTexts) {
 }
 
 } // namespace
+
+// Gathered writes reach the target both ways it is replaced; a file-size
+// limit reached part-way through them (a full disk) keeps the old file and
+// its links, and leaves no temporary file.
+struct GatherCase {
+    const char* name;
+    bool inPlace; // a second hard link keeps the target from being renamed over
+    rlim_t fileSizeLimit;
+};
+
+void PrintTo(const GatherCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReplacingGather : public ::testing::TestWithParam<GatherCase> {};
+
+TEST_P(ReplacingGather, WholeOrNotAtAll) {
+    const GatherCase& c = GetParam();
+    TempDir dir;
+    Bytes old(3000, 'o');
+    std::string target = dir.write("out.bmp", old);
+    std::vector<std::string> files{"out.bmp"};
+    if (c.inPlace) {
+        ASSERT_EQ(::link(target.c_str(), dir.file("second.bmp").c_str()), 0);
+        files.push_back("second.bmp");
+    }
+    Pieces pieces = makePieces(3 * IOV_MAX);
+    const bool fits = c.fileSizeLimit == RLIM_INFINITY;
+    int status = runInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{c.fileSizeLimit, c.fileSizeLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            TReplacingFileStream f(target);
+            if (f.ReplacesInPlace() != c.inPlace)
+                return 3;
+            f.WriteBuffer("ab", 2);
+            f.WriteGather(pieces.list.data(), static_cast<int>(pieces.list.size()));
+            f.Commit(false);
+        } catch (const EWriteError& e) {
+            return fits ? 4 : e.ErrorCode == EFBIG ? 0 : 2;
+        }
+        return fits ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << "1: no error raised, 2: not EFBIG, 3: wrong way, 4: failed";
+    Bytes expected = old;
+    if (fits) {
+        expected = {'a', 'b'};
+        expected.insert(expected.end(), pieces.joined.begin(), pieces.joined.end());
+    }
+    EXPECT_EQ(readFile(target), expected);
+    if (c.inPlace) {
+        EXPECT_EQ(readFile(dir.file("second.bmp")), expected);
+    }
+    EXPECT_EQ(listFolder(dir.path()), files);
+}
+
+const GatherCase gatherCases[] = {
+    {"renamed", false, RLIM_INFINITY},
+    {"in_place", true, RLIM_INFINITY},
+    {"renamed_disk_full", false, 4096},
+    {"in_place_disk_full", true, 4096},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, ReplacingGather, ::testing::ValuesIn(gatherCases),
+                         [](const auto& info) { return std::string(info.param.name); });

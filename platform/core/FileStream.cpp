@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -138,6 +139,40 @@ bool TFileStream::WriteOut(const std::uint8_t* data, std::size_t count, std::uin
         count -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+void TFileStream::WriteGather(const iovec* pieces, int count) {
+    Flush();
+    // The system may take fewer bytes than asked: go on from where it stopped,
+    // never changing the caller's pieces.
+    while (count > 0) {
+        if (pieces[0].iov_len == 0) {
+            ++pieces;
+            --count;
+            continue;
+        }
+        ssize_t n = ::pwritev(fd_, pieces, std::min(count, IOV_MAX), static_cast<off_t>(position_));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw EWriteError(n < 0 ? errno : EIO);
+        position_ += static_cast<std::uint64_t>(n);
+        auto done = static_cast<std::size_t>(n);
+        while (count > 0 && done >= pieces[0].iov_len) {
+            done -= pieces[0].iov_len;
+            ++pieces;
+            --count;
+        }
+        if (done > 0) { // the rest of a piece cut short
+            const auto* rest = static_cast<const std::uint8_t*>(pieces[0].iov_base) + done;
+            std::size_t left = pieces[0].iov_len - done;
+            if (!WriteOut(rest, left, position_))
+                throw EWriteError(lastError_);
+            position_ += left;
+            ++pieces;
+            --count;
+        }
+    }
 }
 
 std::uint64_t TFileStream::Size() const {

@@ -5,6 +5,7 @@
 #include "Stream.h"
 
 #include <string>
+#include <sys/uio.h>
 #include <vector>
 
 class TFileStream : public TStream {
@@ -24,6 +25,10 @@ public:
 
     // Writes out what the buffer holds; EWriteError when the system refuses.
     void Flush();
+    // Writes the pieces, in order, at the position and moves past them: the
+    // buffer first, then the pieces straight from the caller's memory with as
+    // few calls as the system allows. All or EWriteError.
+    void WriteGather(const iovec* pieces, int count);
     const std::string& FileName() const { return fileName_; }
 
 protected:

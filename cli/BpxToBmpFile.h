@@ -1,0 +1,25 @@
+#pragma once
+// BPX to BMP for bpxconv: the file BPXToBMP gives, with its colour count set
+// to 256 as the viewer saves it, written at the speed of a plain copy. The
+// rows are read in large blocks and handed to the system in reverse order as
+// a list of pieces (row, padding, row, ...), so that no byte is copied in
+// between; the padding comes from one shared block of zeros.
+
+#include <cstddef>
+#include <string>
+
+class DeferredOutputFile;
+
+// Rows of the input read at a time; at least one row. Small enough to stay
+// in the processor's cache between the read and the write, and one huge page
+// where the system gives them (fewer misses of the address cache in both
+// copies: about a tenth of the run at 16384 x 16384). Measured: from 256 KiB
+// to 2 MiB as fast, slower at 8 MiB, and faster than mapping the file, whose
+// page faults cost more than the copy they save.
+inline constexpr std::size_t BpxRowBlockBytes = 2 * 1024 * 1024;
+
+// Writes the BMP file of `input` into `out`; empty, or why there is nothing to
+// save (no BPX image, no pixels), with `out` then not written to. The input's
+// faults come out as EFOpenError or EReadError (also for a file that shrinks
+// while read), the output's as the stream errors of `out`.
+std::string WriteBpxAsBmp(const std::string& input, DeferredOutputFile& out);
