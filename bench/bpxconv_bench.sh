@@ -5,6 +5,7 @@
 #   - one 16384 x 16384 BPX: bpxconv beside cp of a file of the output's size;
 #   - peak resident memory for 8192 x 8192 and 16384 x 16384
 #     (and 65535 x 65535 with --huge: about 8 GB of disk);
+#   - start-up: bpxconv --version beside cp --version and /bin/true;
 #   - 1,000 BPX files of 64 x 64: one run, beside one process per file;
 #   - both ways on an 8192 x 8192 picture with structure (tiles, gradients,
 #     flat areas, as game art has): BPX -> PNG beside Pillow, with the sizes of
@@ -146,6 +147,10 @@ cmp tiles.bpx pillow-png.bpx && cmp tiles.bpx pillow-bmp.bpx
     echo "| (the BPX image) | $(stat -c %s tiles.bpx) |"
 } > sizes.md
 
+echo "## Start-up"
+hyperfine --warmup 20 --runs 300 -N --export-markdown startup.md \
+    "$bpxconv --version" "cp --version" "/bin/true"
+
 echo "## 1,000 images of 64 x 64"
 hyperfine --warmup 1 --runs 5 --export-markdown many.md \
     "$bpxconv -o out-one small/*.bpx" \
@@ -182,6 +187,8 @@ echo "## Results"
 cat one.md
 echo
 cat one16k.md
+echo
+cat startup.md
 echo
 cat many.md
 echo
