@@ -203,17 +203,17 @@ TEST_P(PngVariant, GivesThePaletteIndicesOfItsColours) {
     const PngCase& c = GetParam();
     const std::uint32_t w = c.interlaced ? 11 : 5, h = c.interlaced ? 9 : 3;
     const std::uint32_t maxSample = (1u << c.depth) - 1;
-    PngSpec spec;
-    spec.colourType = c.colourType;
-    spec.depth = c.depth;
-    spec.interlaced = c.interlaced;
+    PngFileLayout layout;
+    layout.colourType = c.colourType;
+    layout.depth = c.depth;
+    layout.interlaced = c.interlaced;
     Bytes expected = makeBpx(w, h, {});
     std::uint32_t tableSize = std::min(256u, 1u << c.depth);
     if (c.colourType == 3) {
         TPalette table{};
         for (std::uint32_t j = 0; j < tableSize; ++j)
             table[j] = palette[c.reversedTable ? tableSize - 1 - j : j];
-        spec.plte = rgbTriples(table, tableSize);
+        layout.plte = rgbTriples(table, tableSize);
     }
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x) {
@@ -221,27 +221,27 @@ TEST_P(PngVariant, GivesThePaletteIndicesOfItsColours) {
             bool grey = !(c.colourType & 2);
             if (c.colourType == 3) {
                 std::uint32_t index = n % tableSize;
-                spec.samples.push_back(c.reversedTable ? tableSize - 1 - index : index);
+                layout.samples.push_back(c.reversedTable ? tableSize - 1 - index : index);
                 expected.push_back(std::uint8_t(index));
             } else if (grey) {
                 // Levels a sample of this depth holds exactly, as greys k × 17.
                 std::uint32_t levels = std::min(16u, maxSample + 1), level = n % levels;
                 int k = int(level * 15 / (levels - 1));
-                spec.samples.push_back(c.depth >= 4 ? std::uint32_t(k * 17) * maxSample / 255
-                                                    : level);
+                layout.samples.push_back(c.depth >= 4 ? std::uint32_t(k * 17) * maxSample / 255
+                                                      : level);
                 expected.push_back(greyIndex(k));
             } else {
                 std::uint8_t index = std::uint8_t(n % 256);
                 for (std::uint8_t v :
                      {palette[index].Red, palette[index].Green, palette[index].Blue})
-                    spec.samples.push_back(v * maxSample / 255);
+                    layout.samples.push_back(v * maxSample / 255);
                 expected.push_back(index);
             }
             if (c.colourType & 4)
-                spec.samples.push_back(maxSample); // opaque
+                layout.samples.push_back(maxSample); // opaque
         }
     std::string path = dir.file("variant.png");
-    requirePython(writePng(path, w, h, spec));
+    requirePython(writePng(path, w, h, layout));
     Bytes bpx;
     ToBpxResult result = toBpx(path, against(palette), bpx);
     ASSERT_TRUE(result.converted) << result.reason;
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PngVariant,
 
 struct BmpCase {
     const char* name;
-    BmpSpec spec;
+    BmpFileLayout layout;
     bool reversedTable = false;
 };
 void PrintTo(const BmpCase& c, std::ostream* os) {
@@ -277,15 +277,15 @@ void PrintTo(const BmpCase& c, std::ostream* os) {
 
 class BmpVariant : public PictureCodecsTest, public ::testing::WithParamInterface<BmpCase> {};
 
-std::uint32_t packColour(const BmpSpec& spec, const TPaletteEntry& e) {
-    if (spec.compression == 0 && spec.bits == 16)
+std::uint32_t packColour(const BmpFileLayout& layout, const TPaletteEntry& e) {
+    if (layout.compression == 0 && layout.bits == 16)
         return (e.Red >> 3) << 10 | (e.Green >> 3) << 5 | e.Blue >> 3;
-    if (spec.compression == 0)
+    if (layout.compression == 0)
         return std::uint32_t(e.Red) << 16 | e.Green << 8 | e.Blue;
     std::uint32_t value = 0;
     const std::uint8_t channels[4] = {e.Red, e.Green, e.Blue, 255};
     for (int c = 0; c < 4; ++c) {
-        std::uint32_t mask = spec.masks[c];
+        std::uint32_t mask = layout.masks[c];
         if (!mask)
             continue;
         int shift = __builtin_ctz(mask);
@@ -297,16 +297,16 @@ std::uint32_t packColour(const BmpSpec& spec, const TPaletteEntry& e) {
 
 TEST_P(BmpVariant, GivesThePaletteIndicesOfItsColours) {
     const BmpCase& c = GetParam();
-    const BmpSpec& spec = c.spec;
+    const BmpFileLayout& layout = c.layout;
     const std::uint32_t w = 5, h = 3;
-    bool indexed = spec.bits <= 8;
-    std::uint32_t tableSize = indexed ? 1u << spec.bits : 0;
+    bool indexed = layout.bits <= 8;
+    std::uint32_t tableSize = indexed ? 1u << layout.bits : 0;
     std::vector<TPaletteEntry> table(tableSize);
     for (std::uint32_t j = 0; j < tableSize; ++j)
         table[j] = palette[c.reversedTable ? tableSize - 1 - j : j];
     // 16-bit colours hold 5 or 6 bits a channel: only the cube's corners
     // (indices 1..8) come back exactly.
-    bool corners = spec.bits == 16;
+    bool corners = layout.bits == 16;
     auto expectedIndex = [&](std::uint32_t x, std::uint32_t y) {
         std::uint32_t n = x * 7 + y * 13;
         return std::uint8_t(indexed ? n % tableSize : corners ? 1 + n % 8 : n % 256);
@@ -315,13 +315,13 @@ TEST_P(BmpVariant, GivesThePaletteIndicesOfItsColours) {
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x)
             expected.push_back(expectedIndex(x, y));
-    Bytes rows = storeBmpRows(spec, w, h, [&](std::uint32_t x, std::uint32_t y) {
+    Bytes rows = storeBmpRows(layout, w, h, [&](std::uint32_t x, std::uint32_t y) {
         std::uint8_t index = expectedIndex(x, y);
         if (indexed)
             return std::uint32_t(c.reversedTable ? tableSize - 1 - index : index);
-        return packColour(spec, palette[index]);
+        return packColour(layout, palette[index]);
     });
-    std::string path = dir.write("variant.bmp", makeBmp(spec, w, h, table, rows));
+    std::string path = dir.write("variant.bmp", makeBmp(layout, w, h, table, rows));
     Bytes bpx;
     ToBpxResult result = toBpx(path, against(palette), bpx);
     ASSERT_TRUE(result.converted) << result.reason;
@@ -371,8 +371,8 @@ class Rle : public PictureCodecsTest, public ::testing::WithParamInterface<RleCa
 TEST_P(Rle, DecodesOrRefuses) {
     const RleCase& c = GetParam();
     std::vector<TPaletteEntry> table(palette.begin(), palette.begin() + (1 << c.bits));
-    BmpSpec spec{.bits = c.bits, .compression = c.bits == 8 ? 1u : 2u};
-    std::string path = dir.write("rle.bmp", makeBmp(spec, c.width, c.height, table, c.codes));
+    BmpFileLayout layout{.bits = c.bits, .compression = c.bits == 8 ? 1u : 2u};
+    std::string path = dir.write("rle.bmp", makeBmp(layout, c.width, c.height, table, c.codes));
     Bytes bpx;
     ToBpxResult result = toBpx(path, against(palette), bpx);
     if (c.expected.empty()) {
@@ -432,13 +432,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An RGBA PNG of the given colours (0xRRGGBBAA), `width` a row.
 std::string rgbaPng(TempDir& dir, std::uint32_t width, const std::vector<std::uint32_t>& pixels) {
-    PngSpec spec;
-    spec.colourType = 6;
+    PngFileLayout layout;
+    layout.colourType = 6;
     for (std::uint32_t p : pixels)
         for (int shift : {24, 16, 8, 0})
-            spec.samples.push_back((p >> shift) & 0xFF);
+            layout.samples.push_back((p >> shift) & 0xFF);
     std::string path = dir.file("rgba.png");
-    EXPECT_TRUE(writePng(path, width, std::uint32_t(pixels.size()) / width, spec));
+    EXPECT_TRUE(writePng(path, width, std::uint32_t(pixels.size()) / width, layout));
     return path;
 }
 
@@ -530,13 +530,13 @@ TEST_P(Alpha, InTrueColour) {
 
 TEST_P(Alpha, InAnIndexedPicturesTransparencyChunk) {
     const AlphaCase& c = GetParam();
-    PngSpec spec;
-    spec.plte = rgbTriples(palette, 256);
-    spec.trns = Bytes(51, 255);
-    spec.trns[50] = c.alpha;
-    spec.samples = {40, 50};
+    PngFileLayout layout;
+    layout.plte = rgbTriples(palette, 256);
+    layout.trns = Bytes(51, 255);
+    layout.trns[50] = c.alpha;
+    layout.samples = {40, 50};
     std::string path = dir.file("trns.png");
-    requirePython(writePng(path, 2, 1, spec));
+    requirePython(writePng(path, 2, 1, layout));
     Check(path, makeBpx(2, 1, {40, c.transparent.value_or(0)}));
 }
 
@@ -554,11 +554,11 @@ TEST_F(PictureCodecsTest, ColourTableMatchingThePaletteOnlyWhereUsedKeepsIndices
     TPalette dup = duplicatePalette();
     TPalette table = dup;
     table[30] = {1, 2, 3, 0};
-    PngSpec spec;
-    spec.plte = rgbTriples(table, 256);
-    spec.samples = {10, 11, 9, 40};
+    PngFileLayout layout;
+    layout.plte = rgbTriples(table, 256);
+    layout.samples = {10, 11, 9, 40};
     std::string path = dir.file("t.png");
-    requirePython(writePng(path, 4, 1, spec));
+    requirePython(writePng(path, 4, 1, layout));
     Bytes bpx;
     ToBpxResult result = toBpx(path, against(dup), bpx);
     ASSERT_TRUE(result.converted) << result.reason;
@@ -569,23 +569,23 @@ TEST_F(PictureCodecsTest, EditedColourTableMapsThroughColoursToTheLowestIndex) {
     // The editor moved colours: table index 0 holds the palette's colour 9
     // (also at 10..19), index 1 the palette's 40, index 2 a colour it lacks.
     TPalette dup = duplicatePalette();
-    PngSpec spec;
+    PngFileLayout layout;
     TPalette table{};
     table[0] = dup[15];
     table[1] = dup[40];
     table[2] = {0x56, 0x34, 0x12, 0};
-    spec.plte = rgbTriples(table, 3);
-    spec.depth = 2;
-    spec.samples = {0, 1, 0, 1};
+    layout.plte = rgbTriples(table, 3);
+    layout.depth = 2;
+    layout.samples = {0, 1, 0, 1};
     std::string path = dir.file("edited.png");
-    requirePython(writePng(path, 4, 1, spec));
+    requirePython(writePng(path, 4, 1, layout));
     Bytes bpx;
     ToBpxResult result = toBpx(path, against(dup), bpx);
     ASSERT_TRUE(result.converted) << result.reason;
     EXPECT_EQ(bpx, makeBpx(4, 1, {9, 40, 9, 40}));
 
-    spec.samples = {0, 2, 2, 1};
-    requirePython(writePng(path, 4, 1, spec));
+    layout.samples = {0, 2, 2, 1};
+    requirePython(writePng(path, 4, 1, layout));
     result = toBpx(path, against(dup), bpx);
     EXPECT_FALSE(result.converted);
     EXPECT_EQ(result.reason, "1 colour is not in the palette: #123456 at x 1, y 0");
@@ -610,12 +610,12 @@ void PrintTo(const FaultCase& c, std::ostream* os) {
 }
 
 Bytes pngBytes(TempDir& dir, std::uint32_t width, std::uint32_t height, bool zeros = true) {
-    PngSpec spec;
-    spec.colourType = 0;
-    spec.depth = 1;
-    spec.zeroSamples = zeros;
+    PngFileLayout layout;
+    layout.colourType = 0;
+    layout.depth = 1;
+    layout.zeroSamples = zeros;
     std::string path = dir.file("made.png");
-    EXPECT_TRUE(writePng(path, width, height, spec));
+    EXPECT_TRUE(writePng(path, width, height, layout));
     return readFile(path);
 }
 
@@ -629,9 +629,9 @@ Bytes cut(Bytes bytes, std::size_t keep) {
 }
 
 Bytes bmp8(std::uint32_t w, std::uint32_t h) {
-    BmpSpec spec;
+    BmpFileLayout layout;
     std::vector<TPaletteEntry> table(256);
-    return makeBmp(spec, w, h, table, storeBmpRows(spec, w, h, [](auto x, auto) { return x; }));
+    return makeBmp(layout, w, h, table, storeBmpRows(layout, w, h, [](auto x, auto) { return x; }));
 }
 
 Bytes withField(Bytes bytes, std::size_t at, std::uint32_t value) {
@@ -761,18 +761,18 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- colour tables for palette files ----
 
 TEST_F(PictureCodecsTest, ColourTableOfIndexedPictures) {
-    PngSpec spec;
-    spec.plte = rgbTriples(palette, 5);
-    spec.samples = {0, 4};
+    PngFileLayout layout;
+    layout.plte = rgbTriples(palette, 5);
+    layout.samples = {0, 4};
     std::string png = dir.file("t.png");
-    requirePython(writePng(png, 2, 1, spec));
+    requirePython(writePng(png, 2, 1, layout));
     std::string reason;
     auto table = ReadPictureColourTable(png, reason);
     ASSERT_TRUE(table) << reason;
     EXPECT_EQ(*table, std::vector<TPaletteEntry>(palette.begin(), palette.begin() + 5));
 
     std::vector<TPaletteEntry> bmpTable(palette.rbegin(), palette.rend());
-    BmpSpec bmpSpec;
+    BmpFileLayout bmpSpec;
     std::string bmp = dir.write("t.bmp", makeBmp(bmpSpec, 1, 1, bmpTable, Bytes(4)));
     table = ReadPictureColourTable(bmp, reason);
     ASSERT_TRUE(table) << reason;

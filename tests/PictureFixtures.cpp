@@ -86,39 +86,39 @@ std::uint8_t greyIndex(int k) {
     return k == 0 ? 1 : k == 15 ? 8 : std::uint8_t(200 + k);
 }
 
-Bytes makeBmp(const BmpSpec& spec, std::uint32_t width, std::uint32_t height,
+Bytes makeBmp(const BmpFileLayout& layout, std::uint32_t width, std::uint32_t height,
               const std::vector<TPaletteEntry>& table, const Bytes& pixelData) {
-    bool core = spec.infoSize == 12;
-    bool masksAfter = spec.infoSize == 40 && (spec.compression == 3 || spec.compression == 6);
-    std::uint32_t masksBytes = masksAfter ? (spec.compression == 6 ? 16 : 12) : 0;
+    bool core = layout.infoSize == 12;
+    bool masksAfter = layout.infoSize == 40 && (layout.compression == 3 || layout.compression == 6);
+    std::uint32_t masksBytes = masksAfter ? (layout.compression == 6 ? 16 : 12) : 0;
     std::uint32_t tableBytes = std::uint32_t(table.size()) * (core ? 3 : 4);
-    std::uint32_t offset = 14 + spec.infoSize + masksBytes + tableBytes;
+    std::uint32_t offset = 14 + layout.infoSize + masksBytes + tableBytes;
     Bytes b{'B', 'M'};
     put32(b, offset + std::uint32_t(pixelData.size()));
     put32(b, 0);
     put32(b, offset);
-    put32(b, spec.infoSize);
+    put32(b, layout.infoSize);
     if (core) {
         put16(b, width);
         put16(b, height);
         put16(b, 1);
-        put16(b, spec.bits);
+        put16(b, layout.bits);
     } else {
         put32(b, width);
-        put32(b, spec.topDown ? std::uint32_t(-std::int32_t(height)) : height);
+        put32(b, layout.topDown ? std::uint32_t(-std::int32_t(height)) : height);
         put16(b, 1);
-        put16(b, spec.bits);
-        put32(b, spec.compression);
+        put16(b, layout.bits);
+        put32(b, layout.compression);
         put32(b, std::uint32_t(pixelData.size()));
         put32(b, 2835);
         put32(b, 2835);
         put32(b, std::uint32_t(table.size()));
         put32(b, 0);
-        for (std::uint32_t i = 0; 40 + 4 * i < spec.infoSize; ++i)
-            put32(b, i < 4 ? spec.masks[i] : 0);
+        for (std::uint32_t i = 0; 40 + 4 * i < layout.infoSize; ++i)
+            put32(b, i < 4 ? layout.masks[i] : 0);
         if (masksAfter)
             for (std::uint32_t i = 0; i < masksBytes / 4; ++i)
-                put32(b, spec.masks[i]);
+                put32(b, layout.masks[i]);
     }
     for (const TPaletteEntry& e : table) {
         b.insert(b.end(), {e.Blue, e.Green, e.Red});
@@ -129,21 +129,21 @@ Bytes makeBmp(const BmpSpec& spec, std::uint32_t width, std::uint32_t height,
     return b;
 }
 
-Bytes storeBmpRows(const BmpSpec& spec, std::uint32_t width, std::uint32_t height,
+Bytes storeBmpRows(const BmpFileLayout& layout, std::uint32_t width, std::uint32_t height,
                    const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& value) {
-    std::size_t stride = (std::size_t(width) * spec.bits + 31) / 32 * 4;
+    std::size_t stride = (std::size_t(width) * layout.bits + 31) / 32 * 4;
     Bytes data(stride * height);
     for (std::uint32_t row = 0; row < height; ++row) {
-        std::uint32_t y = spec.topDown ? row : height - 1 - row;
+        std::uint32_t y = layout.topDown ? row : height - 1 - row;
         std::uint8_t* out = data.data() + row * stride;
         for (std::uint32_t x = 0; x < width; ++x) {
             std::uint32_t v = value(x, y);
-            if (spec.bits < 8) {
-                std::uint32_t bit = x * spec.bits;
-                out[bit / 8] |= std::uint8_t(v << (8 - spec.bits - bit % 8));
+            if (layout.bits < 8) {
+                std::uint32_t bit = x * layout.bits;
+                out[bit / 8] |= std::uint8_t(v << (8 - layout.bits - bit % 8));
             } else {
-                for (std::uint32_t i = 0; i < spec.bits / 8u; ++i)
-                    out[x * (spec.bits / 8) + i] = std::uint8_t(v >> (8 * i));
+                for (std::uint32_t i = 0; i < layout.bits / 8u; ++i)
+                    out[x * (layout.bits / 8) + i] = std::uint8_t(v >> (8 * i));
             }
         }
     }
@@ -151,13 +151,13 @@ Bytes storeBmpRows(const BmpSpec& spec, std::uint32_t width, std::uint32_t heigh
 }
 
 bool writePng(const std::string& path, std::uint32_t width, std::uint32_t height,
-              const PngSpec& spec) {
+              const PngFileLayout& layout) {
     std::string samples;
-    for (std::uint32_t s : spec.samples)
+    for (std::uint32_t s : layout.samples)
         samples += (samples.empty() ? "" : ",") + std::to_string(s);
     return runPython(pngWriter, {path, std::to_string(width), std::to_string(height),
-                                 std::to_string(spec.colourType), std::to_string(spec.depth),
-                                 spec.interlaced ? "1" : "0", hex(spec.plte), hex(spec.trns),
-                                 spec.zeroSamples ? "zeros" : samples})
+                                 std::to_string(layout.colourType), std::to_string(layout.depth),
+                                 layout.interlaced ? "1" : "0", hex(layout.plte), hex(layout.trns),
+                                 layout.zeroSamples ? "zeros" : samples})
                .status == 0;
 }

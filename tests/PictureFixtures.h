@@ -19,7 +19,7 @@ TPalette testPalette();
 // The grey k × 17 (k = 0..15) is at this index of testPalette().
 std::uint8_t greyIndex(int k);
 
-struct BmpSpec {
+struct BmpFileLayout {
     std::uint32_t infoSize = 40;
     std::uint16_t bits = 8;
     std::uint32_t compression = 0;
@@ -27,17 +27,17 @@ struct BmpSpec {
     std::array<std::uint32_t, 4> masks{}; // bit fields: red, green, blue, alpha
 };
 
-// A BMP file: headers for `spec`, the colour table (3-byte entries for the
+// A BMP file: headers for `layout`, the colour table (3-byte entries for the
 // 12-byte header), then `pixelData` as stored.
-Bytes makeBmp(const BmpSpec& spec, std::uint32_t width, std::uint32_t height,
+Bytes makeBmp(const BmpFileLayout& layout, std::uint32_t width, std::uint32_t height,
               const std::vector<TPaletteEntry>& table, const Bytes& pixelData);
-// Uncompressed pixel rows for `spec` from a function giving each pixel's
+// Uncompressed pixel rows for `layout` from a function giving each pixel's
 // stored value (an index, or the packed true-colour bits) at (x, y), y from
 // the top.
-Bytes storeBmpRows(const BmpSpec& spec, std::uint32_t width, std::uint32_t height,
+Bytes storeBmpRows(const BmpFileLayout& layout, std::uint32_t width, std::uint32_t height,
                    const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& value);
 
-struct PngSpec {
+struct PngFileLayout {
     int colourType = 3; // 0 grey, 2 RGB, 3 palette, 4 grey + alpha, 6 RGBA
     int depth = 8;
     bool interlaced = false;
@@ -49,4 +49,4 @@ struct PngSpec {
 
 // Writes the PNG file with Python into `path`; false when Python failed.
 bool writePng(const std::string& path, std::uint32_t width, std::uint32_t height,
-              const PngSpec& spec);
+              const PngFileLayout& layout);
