@@ -32,13 +32,21 @@ struct OptionRow {
     ApplyOption apply;
 };
 
-std::optional<std::string> parseJobs(ConvertOptions& options, const char* value) {
+// A whole number in decimal digits only, from `low` to `high`.
+std::optional<unsigned long> wholeNumber(const char* value, unsigned long low, unsigned long high) {
     char* end = nullptr;
     errno = 0;
-    unsigned long jobs = std::strtoul(value, &end, 10);
-    if (*value < '0' || *value > '9' || *end != '\0' || errno != 0 || jobs == 0 || jobs > 4096)
+    unsigned long number = std::strtoul(value, &end, 10);
+    if (*value < '0' || *value > '9' || *end != '\0' || errno != 0 || number < low || number > high)
+        return std::nullopt;
+    return number;
+}
+
+std::optional<std::string> parseJobs(ConvertOptions& options, const char* value) {
+    std::optional<unsigned long> jobs = wholeNumber(value, 1, 4096);
+    if (!jobs)
         return std::string("-j: N must be a whole number from 1 up, not '") + value + "'";
-    options.jobs = static_cast<unsigned>(jobs);
+    options.jobs = static_cast<unsigned>(*jobs);
     return std::nullopt;
 }
 
@@ -50,13 +58,11 @@ std::optional<std::string> parseFormat(ConvertOptions& options, const char* valu
 }
 
 std::optional<std::string> parseTransparent(ConvertOptions& options, const char* value) {
-    char* end = nullptr;
-    errno = 0;
-    unsigned long index = std::strtoul(value, &end, 10);
-    if (*value < '0' || *value > '9' || *end != '\0' || errno != 0 || index > 255)
+    std::optional<unsigned long> index = wholeNumber(value, 0, 255);
+    if (!index)
         return std::string("--transparent: INDEX must be a whole number from 0 to 255, not '") +
                value + "'";
-    options.transparent = static_cast<std::uint8_t>(index);
+    options.transparent = static_cast<std::uint8_t>(*index);
     return std::nullopt;
 }
 
@@ -66,6 +72,17 @@ ApplyOption setFlag(bool ConvertOptions::*flag) {
         o.*flag = true;
         return std::nullopt;
     };
+}
+
+// An option that names a file or folder, which may not be empty.
+ApplyOption setName(std::string ConvertOptions::*name, const char* emptyMessage) {
+    return
+        [name, emptyMessage](ConvertOptions& o, const char* value) -> std::optional<std::string> {
+            if (*value == '\0')
+                return emptyMessage;
+            o.*name = value;
+            return std::nullopt;
+        };
 }
 
 // The converter's own options, in the order the help lists them. --help and
@@ -81,25 +98,14 @@ const std::vector<OptionRow>& optionTable() {
          ".gpl a GIMP palette, .act an Adobe colour table (768 or 772 bytes), .png or .bmp the "
          "colour table of an indexed PNG or 8-bit BMP picture; any other name as the viewer "
          "reads it: a JASC-PAL or RIFF palette by its content, otherwise raw triples.",
-         [](ConvertOptions& o, const char* v) -> std::optional<std::string> {
-             if (*v == '\0')
-                 return "-p: the palette file name is empty";
-             o.palette = v;
-             return std::nullopt;
-         }},
+         setName(&ConvertOptions::palette, "-p: the palette file name is empty")},
         {"bgr", 0, false, nullptr,
          "PALETTE holds blue-green-red triples (default: red-green-blue); for the formats that "
          "define their order, red and blue are exchanged, as the viewer's cleared box does.",
-         [](ConvertOptions& o, const char*) -> std::optional<std::string> {
-             o.paletteBlueFirst = true;
-             return std::nullopt;
-         }},
+         setFlag(&ConvertOptions::paletteBlueFirst)},
         {"vga6", 0, false, nullptr,
          "PALETTE is raw triples of 6-bit values (0 to 63), each v read as (v << 2) | (v >> 4).",
-         [](ConvertOptions& o, const char*) -> std::optional<std::string> {
-             o.vga6 = true;
-             return std::nullopt;
-         }},
+         setFlag(&ConvertOptions::vga6)},
         {"palette-out", 0, true, "FILE",
          "Write the palette in effect to FILE and convert nothing. By extension: .pal raw "
          "red-green-blue triples, .gpl a GIMP palette, .act an Adobe colour table, .png a "
@@ -115,12 +121,7 @@ const std::vector<OptionRow>& optionTable() {
          "The folder of the outputs (default: the current folder), made when missing; a folder "
          "when it exists as one, ends in '/', or there are several inputs. Otherwise the output "
          "file of the single input.",
-         [](ConvertOptions& o, const char* v) -> std::optional<std::string> {
-             if (*v == '\0')
-                 return "-o: the output name is empty";
-             o.output = v;
-             return std::nullopt;
-         }},
+         setName(&ConvertOptions::output, "-o: the output name is empty")},
         {"recursive", 'r', false, nullptr,
          "Convert every .bpx file (with -t bpx: every .bmp and .png) below each folder given, "
          "mirroring the folders under OUTPUT.",
