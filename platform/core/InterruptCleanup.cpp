@@ -17,12 +17,14 @@ constexpr std::size_t kSlots = 256; // more than the threads that write at once
 
 struct Slot {
     std::atomic<int> state{Free};
-    char name[PATH_MAX];
+    char name[PATH_MAX]{};
 };
 
-std::array<Slot, kSlots> slots;
-std::atomic<int> deferrals{0};
-std::atomic<int> pendingSignal{0};
+// All zeros, so the table is set up before the program starts and costs no
+// page until a slot is used: filled in at start-up it would touch a megabyte.
+constinit std::array<Slot, kSlots> slots{};
+constinit std::atomic<int> deferrals{0};
+constinit std::atomic<int> pendingSignal{0};
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
