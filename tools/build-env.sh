@@ -3,3 +3,8 @@
 # one compiled.
 export CCACHE_BASEDIR="$(pwd)"
 export CCACHE_NOHASHDIR=1
+# Ninja, when installed, keeps both cores busy across the many small test
+# programs better than make; it is used for build folders made from now on.
+if command -v ninja >/dev/null && [ -z "${CMAKE_GENERATOR:-}" ]; then
+    export CMAKE_GENERATOR=Ninja
+fi
