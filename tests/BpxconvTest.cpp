@@ -2,6 +2,7 @@
 // it leaves behind, their exact bytes, and its messages.
 
 #include "BpxFixtures.h"
+#include "BuildFolder.h"
 #include "ChildProcess.h"
 #include "Python.h"
 #include "SandBox.h"
@@ -21,6 +22,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Found before any child is forked: the children only read it.
+const std::string kBpxconv = BpxconvPath();
 
 struct RunResult {
     int status = -1;
@@ -47,7 +51,7 @@ RunResult runBpxconv(const std::filesystem::path& folder, std::vector<std::strin
                      const std::function<bool()>& inChild = {}) {
     TempDir logs;
     const std::string outLog = logs.file("stdout"), errLog = logs.file("stderr");
-    args.insert(args.begin(), BPXCONV_PATH);
+    args.insert(args.begin(), kBpxconv);
     std::vector<char*> argv = argvOf(args);
     RunResult result;
     result.status = runInChild([&] {
@@ -60,7 +64,7 @@ RunResult runBpxconv(const std::filesystem::path& folder, std::vector<std::strin
             return 126;
         if (inChild && !inChild())
             return 125;
-        ::execv(BPXCONV_PATH, argv.data());
+        ::execv(kBpxconv.c_str(), argv.data());
         return 127;
     });
     result.out = readText(outLog);
@@ -688,7 +692,7 @@ TEST(BpxconvStandardOutput, AWriteErrorIsAFailure) {
     for (std::vector<std::string> args :
          std::vector<std::vector<std::string>>{{"--help"}, {"--version"}, {"--dry-run", "a.bpx"}}) {
         SCOPED_TRACE(args.front());
-        args.insert(args.begin(), BPXCONV_PATH);
+        args.insert(args.begin(), kBpxconv);
         std::vector<char*> argv = argvOf(args);
         TempDir logs;
         const std::string errLog = logs.file("stderr");
@@ -698,7 +702,7 @@ TEST(BpxconvStandardOutput, AWriteErrorIsAFailure) {
             if (full < 0 || err < 0 || ::dup2(full, 1) < 0 || ::dup2(err, 2) < 0 ||
                 ::chdir(dir.path().c_str()) != 0)
                 return 126;
-            ::execv(BPXCONV_PATH, argv.data());
+            ::execv(kBpxconv.c_str(), argv.data());
             return 127;
         });
         EXPECT_EQ(status, 1);
@@ -746,13 +750,13 @@ TEST(BpxconvJobs, OneThreadAndFourGiveTheSameResult) {
 // Runs bpxconv with a terminal as its stderr (and stdout); returns what it
 // printed there.
 std::string runOnTerminal(const std::filesystem::path& folder, std::vector<std::string> args) {
-    args.insert(args.begin(), BPXCONV_PATH);
+    args.insert(args.begin(), kBpxconv);
     std::vector<char*> argv = argvOf(args);
     int terminal = -1;
     pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
     if (pid == 0) {
         if (::chdir(folder.c_str()) == 0)
-            ::execv(BPXCONV_PATH, argv.data());
+            ::execv(kBpxconv.c_str(), argv.data());
         ::_exit(127);
     }
     std::string printed;
@@ -912,7 +916,7 @@ TEST(BpxconvRecursive, AFolderThatCannotBeReadIsNamed) {
     std::filesystem::permissions(dir.file("data/locked"), std::filesystem::perms::none);
     openToEveryone(dir.path());
     const std::string outLog = logs.file("stdout"), errLog = logs.file("stderr");
-    std::vector<std::string> args = {BPXCONV_PATH, "--dry-run", "-r", "data", "-o", "out"};
+    std::vector<std::string> args = {kBpxconv, "--dry-run", "-r", "data", "-o", "out"};
     std::vector<char*> argv = argvOf(args);
 
     int status = runInChild([&] {
@@ -921,7 +925,7 @@ TEST(BpxconvRecursive, AFolderThatCannotBeReadIsNamed) {
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || !dropRootInChild() ||
             ::chdir(dir.path().c_str()) != 0)
             return 126;
-        ::execv(BPXCONV_PATH, argv.data());
+        ::execv(kBpxconv.c_str(), argv.data());
         return 127;
     });
     std::filesystem::permissions(dir.file("data/locked"), std::filesystem::perms::owner_all);
@@ -1303,7 +1307,8 @@ TEST_P(BpxconvInterrupted, LeavesNothingAndEndsByTheSignal) {
         if (::chdir(dir.path().c_str()) != 0 || null < 0 || ::dup2(null, 2) < 0 ||
             (!c.unnamedFiles && !refuseUnnamedFiles()))
             ::_exit(126);
-        ::execl(BPXCONV_PATH, BPXCONV_PATH, "-o", "out", "large.bpx", static_cast<char*>(nullptr));
+        ::execl(kBpxconv.c_str(), kBpxconv.c_str(), "-o", "out", "large.bpx",
+                static_cast<char*>(nullptr));
         ::_exit(127);
     }
     // At most 10 s for the output to begin (it takes milliseconds).

@@ -5,6 +5,7 @@
 // temporary prefix of its own, as a user would with --prefix.
 
 #include "BpxFixtures.h"
+#include "BuildFolder.h"
 #include "NonRegularFiles.h"
 
 #include <QDir>
@@ -47,8 +48,8 @@ Finished run(const QString& program, const QStringList& arguments,
 
 // The component installed under `prefix`, staged under DESTDIR when given.
 Finished install(const std::string& prefix, const std::string& destdir = {}) {
-    QStringList arguments{"--install", OSTREVAN_BUILD_DIR, "--prefix",
-                          qs(prefix),  "--component",      "desktop"};
+    QStringList arguments{"--install", qs(BuildFolder()), "--prefix",
+                          qs(prefix),  "--component",     "desktop"};
     if (destdir.empty())
         return run(CMAKE_COMMAND, arguments, {}, {"DESTDIR"});
     return run(CMAKE_COMMAND, arguments, {{"DESTDIR", qs(destdir)}});

@@ -5,6 +5,7 @@
 // --palette-out, written and read back.
 
 #include "BpxFixtures.h"
+#include "BuildFolder.h"
 #include "ChildProcess.h"
 #include "Format_BPX.h"
 #include "Python.h"
@@ -18,6 +19,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Found before any child is forked: the children only read it.
+const std::string kBpxconv = BpxconvPath();
 
 // ---- running bpxconv ----
 
@@ -35,7 +39,7 @@ RunResult runBpxconv(const TempDir& dir, std::vector<std::string> args,
                      rlim_t fileSizeLimit = RLIM_INFINITY) {
     TempDir logs;
     const std::string errLog = logs.file("stderr");
-    args.insert(args.begin(), BPXCONV_PATH);
+    args.insert(args.begin(), kBpxconv);
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());
@@ -47,7 +51,7 @@ RunResult runBpxconv(const TempDir& dir, std::vector<std::string> args,
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || ::chdir(dir.path().c_str()) != 0 || err < 0 ||
             ::dup2(err, 2) < 0)
             return 126;
-        ::execv(BPXCONV_PATH, argv.data());
+        ::execv(kBpxconv.c_str(), argv.data());
         return 127;
     });
     result.err = readText(errLog);

@@ -2,6 +2,7 @@
 // when it is first shown, its layout, its menu and the end of the run.
 
 #include "BpxFixtures.h"
+#include "BuildFolder.h"
 #include "ChildProcess.h"
 #include "DirectoryListBox.h"
 #include "DriveComboBox.h"
@@ -365,7 +366,7 @@ TEST(Screenshot, OfBothPagesIsSavedInTheBuildFolder) {
     StartedWindow started({"Pal/003W.PAL", "Pal/fire.pal", "tree.bpx", "house.bpx", "sub/"});
     started.show();
     QApplication::processEvents();
-    const std::string folder = OSTREVAN_BUILD_DIR;
+    const std::string folder = BuildFolder();
     EXPECT_TRUE(started.form->grab().save(QString::fromStdString(folder + "/main_window.png")));
     started.form->PageControl1->SetActivePage(started.form->Tab_BPX);
     QApplication::processEvents();
