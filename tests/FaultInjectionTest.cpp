@@ -11,6 +11,7 @@
 #include "Format_BPX.h"
 #include "MemoryStream.h"
 #include "NonRegularFiles.h"
+#include "Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -167,9 +168,8 @@ TEST(ImageFaultsWhileReading, BpxconvFileThatShrinksIsAReadErrorAndNoOutput) {
 }
 
 TEST(ImageFaultsWhileReading, HugeHeaderOnATinyFileAllocatesNothing) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "an address-space limit and the address sanitizer do not mix";
-#else
+    if (UnderAddressSanitizer())
+        GTEST_SKIP() << "an address-space limit and the address sanitizer do not mix";
     TempDir dir;
     std::string path = dir.write("x.bpx", {0xFF, 0xFF, 0xFF, 0xFF});
     int status = runInChild([&] {
@@ -179,7 +179,6 @@ TEST(ImageFaultsWhileReading, HugeHeaderOnATinyFileAllocatesNothing) {
         return !BPXToBMP(path, stream) && stream.Size() == 0 ? 0 : 1;
     });
     EXPECT_EQ(status, 0) << "1: accepted, 98: an error was raised, other: died";
-#endif
 }
 
 struct PaletteCase {

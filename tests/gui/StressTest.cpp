@@ -7,6 +7,7 @@
 #include "Format_BPX.h"
 #include "Image.h"
 #include "PageControl.h"
+#include "Sanitizers.h"
 #include "StartedWindow.h"
 
 #include <QAbstractAnimation>
@@ -157,12 +158,11 @@ TEST(Stress, TenThousandRandomActionsKeepTheRulesAndLeakNothing) {
     const std::size_t residentAtEnd = residentBytes();
     std::printf("resident memory: %zu KiB after %d actions, %zu KiB after %d\n",
                 residentAfterWarmUp / 1024, kWarmUp, residentAtEnd / 1024, kActions);
-#if defined(__SANITIZE_ADDRESS__)
     // The sanitizer holds freed memory back on purpose; its leak check at
-    // exit speaks for this build instead.
-#else
-    EXPECT_LE(residentAtEnd, residentAfterWarmUp + residentAfterWarmUp / 10);
-#endif
+    // exit speaks for that build instead.
+    if (!UnderAddressSanitizer()) {
+        EXPECT_LE(residentAtEnd, residentAfterWarmUp + residentAfterWarmUp / 10);
+    }
 }
 
 } // namespace
