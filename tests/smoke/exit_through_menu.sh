@@ -16,10 +16,16 @@ done
 
 # Start again inside a fresh X server; a random first display number keeps
 # parallel runs on one machine from racing for the same one.
+# The server's own messages go to a file that the inner run shows on failure.
 if [ -z "${OSTREVAN_SMOKE_IN_XVFB:-}" ]; then
     export OSTREVAN_SMOKE_IN_XVFB=1
-    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 ${screenWidth}x768x24 -nolisten tcp" \
-        "$0" "$@"
+    OSTREVAN_SMOKE_XVFB_LOG=$(mktemp)
+    export OSTREVAN_SMOKE_XVFB_LOG
+    status=0
+    xvfb-run -a -n $((100 + RANDOM % 800)) -e "$OSTREVAN_SMOKE_XVFB_LOG" \
+        -s "-screen 0 ${screenWidth}x768x24 -nolisten tcp" "$0" "$@" || status=$?
+    rm -f "$OSTREVAN_SMOKE_XVFB_LOG"
+    exit "$status"
 fi
 
 work=$(mktemp -d)
@@ -68,13 +74,29 @@ popupBesides() {
     done
 }
 
+# xvfb-run starts the command once the server says it is ready; on a busy
+# machine that word has come before the server answered. Ask it directly.
+deadline=$((SECONDS + 20))
+until xdotool getdisplaygeometry >/dev/null 2>&1; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+        echo "the X server on $DISPLAY did not answer; its messages:"
+        cat "$OSTREVAN_SMOKE_XVFB_LOG"
+        exit 1
+    fi
+    sleep 0.1
+done
+
 "$make_demo" "$work/demo" >/dev/null
 cd "$work/demo"
 QT_QPA_PLATFORM=xcb "$program" &
 pid=$!
 
 window=$(poll 20 xdotool search --onlyvisible --pid "$pid" --name '^Ostrevan Converter v0\.1$' |
-         head -n 1) || { echo "the window did not appear"; exit 1; }
+         head -n 1) || {
+    echo "the window did not appear; the X server's messages:"
+    cat "$OSTREVAN_SMOKE_XVFB_LOG"
+    exit 1
+}
 
 # "Файл" is the first entry of the menu bar, at the window's top left.
 popup=""
