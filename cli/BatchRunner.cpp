@@ -18,17 +18,22 @@ public:
     Batch(std::size_t count, const BatchCallbacks& callbacks)
         : callbacks_(callbacks), results_(count) {}
 
-    // A worker: takes the next item until none is left.
+    // A worker: takes the next item until none is left. Only the last item
+    // wakes the reporter, which otherwise looks in every progress interval:
+    // waking it for each of a thousand small files cost more than converting
+    // them.
     void Work() {
         for (std::size_t i = next_++; i < results_.size(); i = next_++) {
             ConversionResult result = convertSafely(i);
+            bool last = false;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 bytes_ += result.bytesWritten;
-                ++done_;
+                last = ++done_ == results_.size();
                 results_[i] = std::move(result);
             }
-            finished_.notify_one();
+            if (last)
+                finished_.notify_one();
         }
     }
 

@@ -18,24 +18,65 @@ struct FileIdentity {
     std::optional<std::pair<dev_t, ino_t>> inode; // when the file exists
 };
 
-FileIdentity identify(const std::string& path) {
-    namespace fs = std::filesystem;
-    FileIdentity identity;
-    std::error_code error;
-    fs::path absolute = fs::absolute(path, error);
-    fs::path canonical = fs::weakly_canonical(absolute, error);
-    identity.canonical = (error ? absolute.lexically_normal() : canonical).string();
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        identity.inode = std::make_pair(st.st_dev, st.st_ino);
-    return identity;
-}
+// Names files, resolving each folder once: a thousand files in one folder
+// cost one resolution of it, not a thousand (and one lstat a file).
+class FileIdentifier {
+public:
+    FileIdentity Identify(const std::string& path) {
+        namespace fs = std::filesystem;
+        fs::path absolute = fs::path(path).is_absolute() ? fs::path(path) : cwd() / path;
+        FileIdentity identity;
+        struct stat st {};
+        bool isLink = false;
+        if (::lstat(path.c_str(), &st) == 0) {
+            isLink = S_ISLNK(st.st_mode);
+            if (!isLink || ::stat(path.c_str(), &st) == 0)
+                identity.inode = std::make_pair(st.st_dev, st.st_ino);
+        }
+        const fs::path name = absolute.filename();
+        const bool plainName = !isLink && !name.empty() && name != "." && name != "..";
+        std::optional<fs::path> folder;
+        if (plainName)
+            folder = resolvedFolder(absolute.parent_path());
+        identity.canonical = folder ? (*folder / name).string() : resolvedWhole(absolute).string();
+        return identity;
+    }
+
+private:
+    const std::filesystem::path& cwd() {
+        if (!cwd_) {
+            std::error_code error;
+            cwd_ = std::filesystem::current_path(error);
+        }
+        return *cwd_;
+    }
+    // The path with links, "." and ".." resolved as far as it exists.
+    static std::optional<std::filesystem::path> resolved(const std::filesystem::path& path) {
+        std::error_code error;
+        std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+        if (error)
+            return std::nullopt;
+        return canonical;
+    }
+    static std::filesystem::path resolvedWhole(const std::filesystem::path& path) {
+        return resolved(path).value_or(path.lexically_normal());
+    }
+    std::optional<std::filesystem::path> resolvedFolder(const std::filesystem::path& folder) {
+        auto [known, isNew] = folders_.try_emplace(folder.string());
+        if (isNew)
+            known->second = resolved(folder);
+        return known->second;
+    }
+
+    std::optional<std::filesystem::path> cwd_;
+    std::map<std::string, std::optional<std::filesystem::path>> folders_;
+};
 
 class InputSet {
 public:
-    explicit InputSet(const std::vector<PlannedFile>& files) {
+    InputSet(const std::vector<PlannedFile>& files, FileIdentifier& identifier) {
         for (const PlannedFile& file : files) {
-            FileIdentity input = identify(file.input);
+            FileIdentity input = identifier.Identify(file.input);
             paths_.insert(input.canonical);
             if (input.inode)
                 inodes_.insert(*input.inode);
@@ -59,13 +100,14 @@ std::string joined(const std::string& folder, const std::string& name) {
 // Refuses outputs that would overwrite an input, or an output of an earlier
 // input: the first input to claim a name keeps it.
 void refuseClashes(std::vector<PlannedFile>& files) {
-    InputSet inputs(files);
+    FileIdentifier identifier;
+    InputSet inputs(files, identifier);
     std::map<std::string, std::size_t> claimed;
     for (std::size_t i = 0; i < files.size(); ++i) {
         PlannedFile& file = files[i];
         if (!file.refusal.empty())
             continue;
-        FileIdentity output = identify(file.output);
+        FileIdentity output = identifier.Identify(file.output);
         if (inputs.holds(output)) {
             file.refusal = "not converted: its output " + file.output + " is one of the inputs";
             continue;
