@@ -24,7 +24,8 @@ class FileIdentifier {
 public:
     FileIdentity Identify(const std::string& path) {
         namespace fs = std::filesystem;
-        fs::path absolute = fs::path(path).is_absolute() ? fs::path(path) : cwd() / path;
+        const fs::path given(path);
+        const fs::path absolute = given.is_absolute() ? given : cwd_ / given;
         FileIdentity identity;
         struct stat st {};
         bool isLink = false;
@@ -43,12 +44,9 @@ public:
     }
 
 private:
-    const std::filesystem::path& cwd() {
-        if (!cwd_) {
-            std::error_code error;
-            cwd_ = std::filesystem::current_path(error);
-        }
-        return *cwd_;
+    static std::filesystem::path currentFolder() {
+        std::error_code error;
+        return std::filesystem::current_path(error); // empty on error: paths stay relative
     }
     // The path with links, "." and ".." resolved as far as it exists.
     static std::optional<std::filesystem::path> resolved(const std::filesystem::path& path) {
@@ -68,7 +66,7 @@ private:
         return known->second;
     }
 
-    std::optional<std::filesystem::path> cwd_;
+    const std::filesystem::path cwd_ = currentFolder();
     std::map<std::string, std::optional<std::filesystem::path>> folders_;
 };
 
