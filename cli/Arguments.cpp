@@ -1,6 +1,6 @@
 #include "Arguments.h"
 
-#include "PaletteOptions.h"
+#include "PaletteFile.h"
 
 #include <getopt.h>
 
@@ -111,7 +111,7 @@ const std::vector<OptionRow>& optionTable() {
          "red-green-blue triples, .gpl a GIMP palette, .act an Adobe colour table, .png a "
          "swatch picture of the 256 colours.",
          [](ConvertOptions& o, const char* v) -> std::optional<std::string> {
-             if (!IsPaletteOutName(v))
+             if (!IsWritablePaletteName(v))
                  return std::string("--palette-out: '") + v +
                         "' must end in .pal, .gpl, .act or .png";
              o.paletteOut = v;
