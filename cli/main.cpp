@@ -24,6 +24,8 @@
 
 namespace {
 
+// UsageError also stands for a palette file that cannot be read: nothing is
+// converted then.
 enum ExitStatus { AllConverted = 0, SomeFailed = 1, UsageError = 2 };
 
 void printError(const std::string& message) {
@@ -142,8 +144,12 @@ int run(const std::vector<std::string>& args) {
     }
     const ConvertOptions& options = parsed.options;
     bool havePalette = false;
-    if (std::string fault = loadPalettes(options, havePalette); !fault.empty())
-        return usageError(fault);
+    if (std::string fault = loadPalettes(options, havePalette); !fault.empty()) {
+        // A fault of a data file, not of the command line: the usage line
+        // would not help.
+        printError(fault);
+        return UsageError;
+    }
     if (!options.paletteOut.empty()) {
         PaletteFileResult written =
             WritePaletteFile(options.paletteOut, Palette, options.syncToDisk);

@@ -120,6 +120,10 @@ File defaultPal(const std::string& name = "Pal/003W.PAL") {
     return {name, makePal(kDefault)};
 }
 
+File textFile(const std::string& name, const std::string& text) {
+    return {name, Bytes(text.begin(), text.end())};
+}
+
 Colours swapRedAndBlue(Colours colours) {
     for (Rgb& c : colours)
         std::swap(c.red, c.blue);
@@ -308,7 +312,7 @@ const Case kCases[] = {
      {"-p", "none.pal", "a.bpx"},
      2,
      {},
-     {"bpxconv: none.pal: no such palette file", kUsage, kUsage2, kUsage3}},
+     {"bpxconv: none.pal: no such palette file"}}, // a file's fault: no usage line
     {"palette_folder",
      {{"a.bpx", 5, 2}},
      {defaultPal()},
@@ -316,7 +320,15 @@ const Case kCases[] = {
      {"-p", "Pal", "a.bpx"},
      2,
      {},
-     {"bpxconv: Pal: a folder, not a palette file", kUsage, kUsage2, kUsage3}},
+     {"bpxconv: Pal: a folder, not a palette file"}},
+    {"palette_malformed",
+     {{"a.bpx", 5, 2}},
+     {defaultPal(), textFile("x.gpl", "GIMP Palette\n1 2 300\n")},
+     {},
+     {"-p", "x.gpl", "a.bpx"},
+     2,
+     {},
+     {"bpxconv: x.gpl: line 2: a value over 255"}},
     // Inputs that cannot be converted, among ones that can.
     {"invalid_inputs_among_valid_ones",
      {{"good1.bpx", 3, 2}, {"good2.bpx", 6, 1}},
@@ -1088,6 +1100,37 @@ TEST(BpxconvDirections, MixedInputsEachFollowTheirOwnDefault) {
               expectedBmp(5, 3, patternPixels(5, 3), kDefault, 256));
     EXPECT_EQ(readFile(dir.file("out/b.bpx")), b);
     EXPECT_EQ(readFile(dir.file("out/c.bpx")), c);
+}
+
+// A palette that cannot be read is a fault of that file, not of the command
+// line: status 2 with its message alone, and nothing converted; for -p and
+// for the default palette alike.
+TEST(BpxconvPalettes, AnUnreadablePaletteIsNamedWithoutTheUsageLine) {
+    struct Unreadable {
+        std::string file;
+        std::vector<std::string> args;
+    };
+    const Unreadable cases[] = {
+        {"x.pal", {"-p", "x.pal", "-o", "out", "a.bpx"}},
+        {"Pal/003W.PAL", {"-o", "out", "a.bpx"}},
+    };
+    for (const Unreadable& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDir dir;
+        dir.write("a.bpx", makePatternBpx(2, 2));
+        const std::string palette = dir.write(c.file, makePal(kChosen));
+        std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+        openToEveryone(std::filesystem::path(palette).parent_path());
+        std::filesystem::permissions(palette, std::filesystem::perms::none);
+
+        RunResult run = runBpxconv(dir.path(), c.args, RLIM_INFINITY, dropRootInChild);
+
+        ASSERT_NE(run.status, 125) << "could not become an ordinary user";
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(linesOf(run.err),
+                  std::vector<std::string>{"bpxconv: Cannot open file " + c.file});
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out")));
+    }
 }
 
 // With no palette at all: one warning a run for the pictures coloured black

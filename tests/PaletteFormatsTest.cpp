@@ -538,13 +538,14 @@ TEST_P(PaletteFormats, BpxconvGivesTheColoursInBothOrders) {
 
         RunResult run = runBpxconv(dir, args);
 
-        if (!c.error.empty()) {
+        if (!c.error.empty()) { // the message alone: a file's fault, not the command line's
             EXPECT_EQ(run.status, 2);
             std::string named = "bpxconv: " + c.file + ": ";
             if (c.error == kAnyReason)
                 EXPECT_EQ(firstLine(run.err).substr(0, named.size()), named) << run.err;
             else
                 EXPECT_EQ(firstLine(run.err), named + c.error);
+            EXPECT_EQ(run.err, firstLine(run.err) + "\n");
             EXPECT_FALSE(std::filesystem::exists(dir.file("a.bmp")));
             continue;
         }
