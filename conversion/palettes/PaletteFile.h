@@ -46,8 +46,9 @@ PaletteFileResult ReadPaletteFile(const std::string& path, const PaletteReadOpti
 // the top left, row by row); letter case ignored.
 bool IsWritablePaletteName(const std::string& path);
 
-// Writes the palette in the format its name gives, whole or not at all
-// (TReplacingFileStream); `syncToDisk` forces it to disk before it is put in
-// place.
+// Writes the palette in the format its name gives, replacing an existing
+// file as TReplacingFileStream does (whole or not at all, but for a file that
+// must be overwritten in place); `syncToDisk` forces it to disk before it is
+// put in place. A name of no format it writes is a reason; nothing is made.
 PaletteFileResult WritePaletteFile(const std::string& path, const TPalette& palette,
                                    bool syncToDisk);

@@ -77,15 +77,13 @@ struct ContentSignature {
 constexpr std::string_view GimpStart = "GIMP Palette";
 constexpr std::string_view PngStart = "\x89PNG\r\n\x1A\n";
 constexpr std::string_view BmpStart = "BM";
-constexpr std::size_t LongestStart = 12;
+constexpr std::size_t LongestStart = std::max({GimpStart.size(), PngStart.size(), BmpStart.size()});
 
 constexpr ContentSignature contentSignatures[] = {
     {GimpStart, readGimp},
     {PngStart, readPictureTable},
     {BmpStart, readPictureTable},
 };
-
-static_assert(GimpStart.size() <= LongestStart && PngStart.size() <= LongestStart);
 
 // The colours of a file whose name gives no format of its own but whose
 // content is a well-formed GIMP palette or picture with a colour table; none
