@@ -734,6 +734,10 @@ TEST(PaletteOut, UsageErrors) {
         {{"--palette-out", "o"}, "--palette-out: 'o' must end in .pal, .gpl, .act or .png"},
         {{"--palette-out", "o.pal", "a.bpx"},
          "--palette-out converts nothing: no input files with it"},
+        {{"--palette-out", "o.pal", "a.png"}, // any input, whatever its kind
+         "--palette-out converts nothing: no input files with it"},
+        {{"-r", "--palette-out", "o.pal", "."},
+         "--palette-out converts nothing: no input files with it"},
     };
     for (const Usage& usage : usages) {
         TempDir dir;
