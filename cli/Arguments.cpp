@@ -1,6 +1,6 @@
 #include "Arguments.h"
 
-#include "PaletteOptions.h"
+#include "PaletteFile.h"
 
 #include <getopt.h>
 
@@ -11,8 +11,9 @@
 #include <optional>
 
 const char* const UsageLine =
-    "Usage: bpxconv [-t bmp|png|bpx] [-p PALETTE] [--bgr] [-o OUTPUT] [-r] [-j N] [--sync]\n"
-    "               [--transparent INDEX] [--nearest] [--keep-indices] [--dry-run] FILE...";
+    "Usage: bpxconv [-t bmp|png|bpx] [-p PALETTE] [--bgr] [--vga6] [-o OUTPUT] [-r]\n"
+    "               [-j N] [--sync] [--transparent INDEX] [--nearest] [--keep-indices]\n"
+    "               [--dry-run] FILE...";
 
 namespace {
 
@@ -42,10 +43,14 @@ std::optional<unsigned long> wholeNumber(const char* value, unsigned long low, u
     return number;
 }
 
+// Threads started at once, at most: far above the cores of any machine.
+constexpr unsigned long MaxJobs = 4096;
+
 std::optional<std::string> parseJobs(ConvertOptions& options, const char* value) {
-    std::optional<unsigned long> jobs = wholeNumber(value, 1, 4096);
+    std::optional<unsigned long> jobs = wholeNumber(value, 1, MaxJobs);
     if (!jobs)
-        return std::string("-j: N must be a whole number from 1 up, not '") + value + "'";
+        return "-j: N must be a whole number from 1 to " + std::to_string(MaxJobs) + ", not '" +
+               value + "'";
     options.jobs = static_cast<unsigned>(*jobs);
     return std::nullopt;
 }
@@ -111,7 +116,7 @@ const std::vector<OptionRow>& optionTable() {
          "red-green-blue triples, .gpl a GIMP palette, .act an Adobe colour table, .png a "
          "swatch picture of the 256 colours.",
          [](ConvertOptions& o, const char* v) -> std::optional<std::string> {
-             if (!IsPaletteOutName(v))
+             if (!IsWritablePaletteName(v))
                  return std::string("--palette-out: '") + v +
                         "' must end in .pal, .gpl, .act or .png";
              o.paletteOut = v;
@@ -126,8 +131,8 @@ const std::vector<OptionRow>& optionTable() {
          "Convert every .bpx file (with -t bpx: every .bmp and .png) below each folder given, "
          "mirroring the folders under OUTPUT.",
          setFlag(&ConvertOptions::recursive)},
-        {"jobs", 'j', true, "N", "Convert N files at once (default: the number of cores).",
-         parseJobs},
+        {"jobs", 'j', true, "N",
+         "Convert N files at once, 1 to 4096 (default: the number of cores).", parseJobs},
         {"sync", 0, false, nullptr, "Force each output to disk before it is put in place.",
          setFlag(&ConvertOptions::syncToDisk)},
         {"transparent", 0, true, "INDEX",
@@ -147,7 +152,8 @@ const std::vector<OptionRow>& optionTable() {
     return rows;
 }
 
-enum : int { HelpCode = 'h', VersionCode = 'v', FirstLongOnlyCode = 256 };
+// -V, not -v: GNU tools keep -v for --verbose.
+enum : int { HelpCode = 'h', VersionCode = 'V', FirstLongOnlyCode = 256 };
 
 // The code getopt_long gives back for row `index`.
 int codeOf(const OptionRow& row, std::size_t index) {
@@ -181,7 +187,7 @@ std::string helpText() {
         lines.emplace_back(names, row.help);
     }
     lines.emplace_back("-h, --help", "Print this help and exit.");
-    lines.emplace_back("-v, --version", "Print the version and exit.");
+    lines.emplace_back("-V, --version", "Print the version and exit.");
     std::size_t column = 0;
     for (const auto& [names, help] : lines)
         column = std::max(column, names.size() + 4);
@@ -203,7 +209,7 @@ ParsedArguments usageError(const std::string& text) {
 
 // getopt_long's tables, built from the option rows.
 struct GetoptTables {
-    std::string shortOptions = ":hv"; // ':' first: a missing value is told apart
+    std::string shortOptions = ":hV"; // ':' first: a missing value is told apart
     std::vector<option> longOptions;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // The command line of bpxconv:
-//   bpxconv [-t bmp|png|bpx] [-p PALETTE] [--bgr] [-o OUTPUT] [-r] [-j N] [--sync]
-//           [--transparent INDEX] [--nearest] [--keep-indices] [--dry-run] FILE...
+//   bpxconv [-t bmp|png|bpx] [-p PALETTE] [--bgr] [--vga6] [-o OUTPUT] [-r] [-j N]
+//           [--sync] [--transparent INDEX] [--nearest] [--keep-indices] [--dry-run] FILE...
 //   bpxconv [-p PALETTE] [--bgr] [--vga6] --palette-out FILE
 //   bpxconv --help | --version
 

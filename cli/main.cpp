@@ -12,7 +12,7 @@
 #include "InputTree.h"
 #include "InterruptCleanup.h"
 #include "OutputPlan.h"
-#include "PaletteOptions.h"
+#include "PaletteFile.h"
 #include "ProgressLine.h"
 
 #include <cerrno>
@@ -24,6 +24,8 @@
 
 namespace {
 
+// UsageError also stands for a palette file that cannot be read: nothing is
+// converted then.
 enum ExitStatus { AllConverted = 0, SomeFailed = 1, UsageError = 2 };
 
 void printError(const std::string& message) {
@@ -36,20 +38,22 @@ int usageError(const std::string& message) {
     return UsageError;
 }
 
-// The default palette, then PALETTE over it as the viewer's palette list
-// reads it. Empty, or what is wrong. `havePalette`: either was read.
+// The default palette, then PALETTE over it in the format its name and
+// content give. Empty, or what is wrong. `havePalette`: either was read.
 std::string loadPalettes(const ConvertOptions& options, bool& havePalette) {
     havePalette = false;
     try {
         havePalette = Format_BPX::Initialization();
-        if (options.palette.empty())
-            return {};
-        havePalette = true;
-        return ReadPaletteFile(options, Palette);
     } catch (const Exception& e) {
         return e.Message();
     }
-    return {};
+    if (options.palette.empty())
+        return {};
+    havePalette = true;
+    PaletteReadOptions read;
+    read.blueFirst = options.paletteBlueFirst;
+    read.vga6 = options.vga6;
+    return ReadPaletteFile(options.palette, read, Palette).reason;
 }
 
 // Text the user asked for: a failed write (a full disk, a closed pipe) is a
@@ -140,13 +144,18 @@ int run(const std::vector<std::string>& args) {
     }
     const ConvertOptions& options = parsed.options;
     bool havePalette = false;
-    if (std::string fault = loadPalettes(options, havePalette); !fault.empty())
-        return usageError(fault);
+    if (std::string fault = loadPalettes(options, havePalette); !fault.empty()) {
+        // A fault of a data file, not of the command line: the usage line
+        // would not help.
+        printError(fault);
+        return UsageError;
+    }
     if (!options.paletteOut.empty()) {
-        std::string fault = WritePaletteFile(options.paletteOut, Palette, options.syncToDisk);
-        if (!fault.empty())
-            printError(fault);
-        return fault.empty() ? AllConverted : SomeFailed;
+        PaletteFileResult written =
+            WritePaletteFile(options.paletteOut, Palette, options.syncToDisk);
+        if (!written.Ok())
+            printError(written.reason);
+        return written.Ok() ? AllConverted : SomeFailed;
     }
     InputList inputs = ListInputs(options.inputs, options.recursive, options.to);
     if (!inputs.usageError.empty())

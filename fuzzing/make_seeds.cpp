@@ -2,7 +2,7 @@
 // inputs, made here.
 //   make_seeds FOLDER   (creates FOLDER/bpx, FOLDER/pal, FOLDER/bitmap,
 //   FOLDER/picture, and the palette formats' FOLDER/jasc, FOLDER/riff,
-//   FOLDER/gpl, FOLDER/act)
+//   FOLDER/gpl, FOLDER/act, and FOLDER/palettes of all of them)
 
 #include "MemoryStream.h"
 #include "PictureCodecs.h"
@@ -240,6 +240,19 @@ void pictureSeeds(const std::filesystem::path& dir) {
     write(dir / "png_grey_alpha8", plainPng(3, 3, 4, 8, 6));
 }
 
+// ReadPaletteFile meets every format under a name that gives none.
+void paletteFileSeeds(const std::filesystem::path& dir) {
+    pictureSeeds(dir);
+    write(dir / "gpl", text(gimp(5, "\n")));
+    write(dir / "gpl-bad-value", text("GIMP Palette\n1 2 300 x\n"));
+    write(dir / "jasc", text(jasc(10, "\r\n")));
+    write(dir / "riff", riff(10, false));
+    Bytes sixBit(768);
+    for (std::size_t i = 0; i < sixBit.size(); ++i)
+        sixBit[i] = std::uint8_t(i % 64);
+    write(dir / "six-bit", sixBit);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -268,5 +281,6 @@ int main(int argc, char** argv) {
     write(dir / "bitmap/short-pixels", shortPixels);
     writePaletteFormats(dir);
     pictureSeeds(dir / "picture");
+    paletteFileSeeds(dir / "palettes");
     return 0;
 }

@@ -96,9 +96,10 @@ std::vector<std::string> linesOf(const std::string& text) {
 const Colours kDefault = makeColours(1); // Pal/003W.PAL
 const Colours kChosen = makeColours(2);  // the palette given with -p
 const std::string kUsage =
-    "Usage: bpxconv [-t bmp|png|bpx] [-p PALETTE] [--bgr] [-o OUTPUT] [-r] [-j N] [--sync]";
+    "Usage: bpxconv [-t bmp|png|bpx] [-p PALETTE] [--bgr] [--vga6] [-o OUTPUT] [-r]";
 const std::string kUsage2 =
-    "               [--transparent INDEX] [--nearest] [--keep-indices] [--dry-run] FILE...";
+    "               [-j N] [--sync] [--transparent INDEX] [--nearest] [--keep-indices]";
+const std::string kUsage3 = "               [--dry-run] FILE...";
 const std::string kNoPalette = "bpxconv: warning: no palette (neither Pal/003W.PAL nor -p): the "
                                "colours come from an all-black palette";
 
@@ -117,6 +118,10 @@ using File = std::pair<std::string, Bytes>;
 
 File defaultPal(const std::string& name = "Pal/003W.PAL") {
     return {name, makePal(kDefault)};
+}
+
+File textFile(const std::string& name, const std::string& text) {
+    return {name, Bytes(text.begin(), text.end())};
 }
 
 Colours swapRedAndBlue(Colours colours) {
@@ -307,7 +312,7 @@ const Case kCases[] = {
      {"-p", "none.pal", "a.bpx"},
      2,
      {},
-     {"bpxconv: none.pal: no such palette file", kUsage, kUsage2}},
+     {"bpxconv: none.pal: no such palette file"}}, // a file's fault: no usage line
     {"palette_folder",
      {{"a.bpx", 5, 2}},
      {defaultPal()},
@@ -315,7 +320,15 @@ const Case kCases[] = {
      {"-p", "Pal", "a.bpx"},
      2,
      {},
-     {"bpxconv: Pal: a folder, not a palette file", kUsage, kUsage2}},
+     {"bpxconv: Pal: a folder, not a palette file"}},
+    {"palette_malformed",
+     {{"a.bpx", 5, 2}},
+     {defaultPal(), textFile("x.gpl", "GIMP Palette\n1 2 300\n")},
+     {},
+     {"-p", "x.gpl", "a.bpx"},
+     2,
+     {},
+     {"bpxconv: x.gpl: line 2: a value over 255"}},
     // Inputs that cannot be converted, among ones that can.
     {"invalid_inputs_among_valid_ones",
      {{"good1.bpx", 3, 2}, {"good2.bpx", 6, 1}},
@@ -507,7 +520,8 @@ const Case kCases[] = {
      {"-o", "result.bmp", "a.bpx", "b.bpx"},
      2,
      {},
-     {"bpxconv: result.bmp: not a folder, so it can take only one input", kUsage, kUsage2}},
+     {"bpxconv: result.bmp: not a folder, so it can take only one input", kUsage, kUsage2,
+      kUsage3}},
     // -r: the tree below each folder given, mirrored under OUTPUT.
     {"recursive_mirrors_the_tree",
      {{"data/A.BPX", 3, 1}, {"data/sub/deep/b.Bpx", 1, 3}, {"data/sub/c.bpx", 2, 2}},
@@ -540,7 +554,7 @@ const Case kCases[] = {
      {"b.bpx", "data"},
      2,
      {},
-     {"bpxconv: data: a folder; give -r to convert the files below it", kUsage, kUsage2}},
+     {"bpxconv: data: a folder; give -r to convert the files below it", kUsage, kUsage2, kUsage3}},
     {"output_file_in_missing_folder",
      {{"a.bpx", 3, 1}},
      {},
@@ -620,7 +634,14 @@ const Case kCases[] = {
      {"bpxconv: big.bmp: cannot write file: File too large"},
      600000},
     // Usage.
-    {"no_inputs", {}, {}, {}, {"-j", "2"}, 2, {}, {"bpxconv: no input files", kUsage, kUsage2}},
+    {"no_inputs",
+     {},
+     {},
+     {},
+     {"-j", "2"},
+     2,
+     {},
+     {"bpxconv: no input files", kUsage, kUsage2, kUsage3}},
     {"unknown_option",
      {{"a.bpx", 1, 1}},
      {},
@@ -628,7 +649,7 @@ const Case kCases[] = {
      {"--colour", "a.bpx"},
      2,
      {},
-     {"bpxconv: unknown option '--colour'", kUsage, kUsage2}},
+     {"bpxconv: unknown option '--colour'", kUsage, kUsage2, kUsage3}},
     {"unknown_short_option",
      {{"a.bpx", 1, 1}},
      {},
@@ -636,7 +657,7 @@ const Case kCases[] = {
      {"-x", "a.bpx"},
      2,
      {},
-     {"bpxconv: unknown option '-x'", kUsage, kUsage2}},
+     {"bpxconv: unknown option '-x'", kUsage, kUsage2, kUsage3}},
     {"option_without_its_value",
      {},
      {},
@@ -644,7 +665,7 @@ const Case kCases[] = {
      {"-o"},
      2,
      {},
-     {"bpxconv: option '-o' needs a value", kUsage, kUsage2}},
+     {"bpxconv: option '-o' needs a value", kUsage, kUsage2, kUsage3}},
     {"value_to_a_switch",
      {{"a.bpx", 1, 1}},
      {},
@@ -652,7 +673,7 @@ const Case kCases[] = {
      {"--sync=yes", "a.bpx"},
      2,
      {},
-     {"bpxconv: option '--sync' takes no value", kUsage, kUsage2}},
+     {"bpxconv: option '--sync' takes no value", kUsage, kUsage2, kUsage3}},
     // GNU conventions: --opt=value, abbreviations, options after the inputs,
     // and "--" before an input that begins with a dash.
     {"gnu_conventions",
@@ -676,8 +697,35 @@ const Case kCases[] = {
      {"-j", "x", "a.bpx"},
      2,
      {},
-     {"bpxconv: -j: N must be a whole number from 1 up, not 'x'", kUsage, kUsage2}},
+     {"bpxconv: -j: N must be a whole number from 1 to 4096, not 'x'", kUsage, kUsage2, kUsage3}},
+    {"jobs_over_the_limit",
+     {{"a.bpx", 1, 1}},
+     {},
+     {},
+     {"-j", "4097", "a.bpx"},
+     2,
+     {},
+     {"bpxconv: -j: N must be a whole number from 1 to 4096, not '4097'", kUsage, kUsage2,
+      kUsage3}},
+    {"jobs_at_the_limit",
+     {{"a.bpx", 3, 2}},
+     {defaultPal()},
+     {},
+     {"-j", "4096", "a.bpx"},
+     0,
+     {{"a.bmp", 3, 2, kDefault}}},
     {"version", {}, {}, {}, {"--version"}, 0, {}, {}, RLIM_INFINITY, "bpxconv 0.1\n"},
+    {"version_short", {}, {}, {}, {"-V"}, 0, {}, {}, RLIM_INFINITY, "bpxconv 0.1\n"},
+    // -v is --verbose in GNU tools, which bpxconv has not: no short form of
+    // anything else.
+    {"v_is_unknown",
+     {{"a.bpx", 1, 1}},
+     {},
+     {},
+     {"-v", "a.bpx"},
+     2,
+     {},
+     {"bpxconv: unknown option '-v'", kUsage, kUsage2, kUsage3}},
     {"help", {}, {}, {}, {"--help"}, 0, {}, {}, RLIM_INFINITY, "Usage: bpxconv"},
 };
 
@@ -901,7 +949,7 @@ const PlanCase kPlans[] = {
      {"data"},
      2,
      {},
-     {"bpxconv: data: a folder; give -r to convert the files below it", kUsage, kUsage2}},
+     {"bpxconv: data: a folder; give -r to convert the files below it", kUsage, kUsage2, kUsage3}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Plans, BpxconvDryRun, ::testing::ValuesIn(kPlans),
@@ -1052,6 +1100,37 @@ TEST(BpxconvDirections, MixedInputsEachFollowTheirOwnDefault) {
               expectedBmp(5, 3, patternPixels(5, 3), kDefault, 256));
     EXPECT_EQ(readFile(dir.file("out/b.bpx")), b);
     EXPECT_EQ(readFile(dir.file("out/c.bpx")), c);
+}
+
+// A palette that cannot be read is a fault of that file, not of the command
+// line: status 2 with its message alone, and nothing converted; for -p and
+// for the default palette alike.
+TEST(BpxconvPalettes, AnUnreadablePaletteIsNamedWithoutTheUsageLine) {
+    struct Unreadable {
+        std::string file;
+        std::vector<std::string> args;
+    };
+    const Unreadable cases[] = {
+        {"x.pal", {"-p", "x.pal", "-o", "out", "a.bpx"}},
+        {"Pal/003W.PAL", {"-o", "out", "a.bpx"}},
+    };
+    for (const Unreadable& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDir dir;
+        dir.write("a.bpx", makePatternBpx(2, 2));
+        const std::string palette = dir.write(c.file, makePal(kChosen));
+        std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+        openToEveryone(std::filesystem::path(palette).parent_path());
+        std::filesystem::permissions(palette, std::filesystem::perms::none);
+
+        RunResult run = runBpxconv(dir.path(), c.args, RLIM_INFINITY, dropRootInChild);
+
+        ASSERT_NE(run.status, 125) << "could not become an ordinary user";
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(linesOf(run.err),
+                  std::vector<std::string>{"bpxconv: Cannot open file " + c.file});
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out")));
+    }
 }
 
 // With no palette at all: one warning a run for the pictures coloured black

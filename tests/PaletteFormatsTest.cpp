@@ -1,13 +1,15 @@
 // Palette files in the formats paint programs write, each made here, and the
 // colours each must give: through LoadPalette (the viewer's palette list) for
-// the formats it recognises, and through bpxconv -p for all, in the viewer's
-// order (the byte-order box ticked) and reversed (cleared, --bgr). Then
-// --palette-out, written and read back.
+// the formats it recognises, and through ReadPaletteFile and bpxconv -p for
+// all, in the viewer's order (the byte-order box ticked) and reversed
+// (cleared, --bgr). Then WritePaletteFile and --palette-out, written and read
+// back.
 
 #include "BpxFixtures.h"
 #include "BuildFolder.h"
 #include "ChildProcess.h"
 #include "Format_BPX.h"
+#include "PaletteFile.h"
 #include "Python.h"
 
 #include <gtest/gtest.h>
@@ -380,6 +382,18 @@ const PaletteCase kCases[] = {
      {},
      {},
      kAnyReason},
+    // Other formats by content, in a file whose name gives none; bpxconv only.
+    {"gpl_content_in_a_pal_file", "x.pal", bytesOf(gimpText(firstColours(40))), false,
+     firstColours(40)},
+    {"png_content_in_a_pal_file", "x.PAL", pngFile(firstColours(40)), false, firstColours(40)},
+    {"bmp_content_without_extension", "colours", bmpFile(firstColours(20)), false,
+     firstColours(20)},
+    // ... which, broken, are raw triples, as the viewer reads them.
+    {"gpl_content_broken", "x.pal", bytesOf("GIMP Palette\n1 2 300\n"), true, std::nullopt},
+    {"png_content_truncated", "x.pal", cut(pngFile(firstColours(40)), 40), true, std::nullopt},
+    {"png_content_true_colour", "x.pal", pngFile({}, false), true, std::nullopt},
+    {"raw_beginning_like_a_bmp", "x.pal", withByte(withByte(makePal(kFile), 0, 'B'), 1, 'M'), true,
+     std::nullopt},
     // 6-bit values.
     {"vga6_read_as_8_bit", "x.pal", vga6File(), true, std::nullopt},
     {"vga6", "x.pal", vga6File(), false, vga6Colours(), {"--vga6"}},
@@ -404,6 +418,13 @@ const PaletteCase kCases[] = {
      {},
      {"--vga6"},
      "--vga6 is for raw palette files, not .gpl files"},
+    {"vga6_of_gpl_content",
+     "x.pal",
+     bytesOf(gimpText(firstColours(2))),
+     false,
+     {},
+     {"--vga6"},
+     "offset 0: 71 is over 63, not a 6-bit value"},
 };
 
 std::vector<PaletteCase> viewerCases() {
@@ -417,6 +438,21 @@ std::string caseName(const ::testing::TestParamInfo<PaletteCase>& info) {
     return info.param.name;
 }
 
+// The palette before a load: kBase, with reserved bytes a load must clear.
+TPalette basePalette() {
+    TPalette palette{};
+    for (std::size_t i = 0; i < 256; ++i)
+        palette[i] = {kBase[i].blue, kBase[i].green, kBase[i].red, 0x77};
+    return palette;
+}
+
+Bytes tableOf(const TPalette& palette) {
+    Bytes table;
+    for (const TPaletteEntry& e : palette)
+        table.insert(table.end(), {e.Blue, e.Green, e.Red, e.Reserved});
+    return table;
+}
+
 class ViewerPaletteFormats : public ::testing::TestWithParam<PaletteCase> {};
 
 TEST_P(ViewerPaletteFormats, LoadPaletteGivesTheColoursInBothOrders) {
@@ -425,18 +461,65 @@ TEST_P(ViewerPaletteFormats, LoadPaletteGivesTheColoursInBothOrders) {
     std::string path = dir.write(c.file, c.bytes);
     for (bool reverse : {true, false}) {
         SCOPED_TRACE(reverse ? "box ticked" : "box cleared");
-        TPalette palette{};
-        for (std::size_t i = 0; i < 256; ++i)
-            palette[i] = {kBase[i].blue, kBase[i].green, kBase[i].red, 0x77};
+        TPalette palette = basePalette();
         ASSERT_TRUE(LoadPalette(path, reverse, palette));
-        Bytes got;
-        for (const TPaletteEntry& e : palette)
-            got.insert(got.end(), {e.Blue, e.Green, e.Red, e.Reserved});
-        EXPECT_EQ(got, colourTable(expectedColours(c, reverse)));
+        EXPECT_EQ(tableOf(palette), colourTable(expectedColours(c, reverse)));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ViewerPaletteFormats, ::testing::ValuesIn(viewerCases()), caseName);
+
+bool hasOption(const PaletteCase& c, const std::string& option) {
+    return std::find(c.options.begin(), c.options.end(), option) != c.options.end();
+}
+
+class PaletteFileReads : public ::testing::TestWithParam<PaletteCase> {};
+
+// A fault leaves the palette as it was: the caller keeps what it had.
+TEST_P(PaletteFileReads, GiveTheColoursInBothOrdersOrTheReason) {
+    const PaletteCase& c = GetParam();
+    TempDir dir;
+    std::string path = dir.write(c.file, c.bytes);
+    for (bool blueFirst : {false, true}) {
+        SCOPED_TRACE(blueFirst ? "blue first" : "red first");
+        PaletteReadOptions options;
+        options.blueFirst = blueFirst;
+        options.vga6 = hasOption(c, "--vga6");
+        TPalette palette = basePalette();
+
+        PaletteFileResult result = ReadPaletteFile(path, options, palette);
+
+        if (!c.error.empty()) {
+            EXPECT_FALSE(result.Ok());
+            if (c.error == kAnyReason)
+                EXPECT_EQ(result.reason.substr(0, path.size() + 2), path + ": ");
+            else
+                EXPECT_EQ(result.reason, path + ": " + c.error);
+            EXPECT_EQ(tableOf(palette), tableOf(basePalette()));
+            continue;
+        }
+        EXPECT_TRUE(result.Ok()) << result.reason;
+        EXPECT_EQ(tableOf(palette), colourTable(expectedColours(c, !blueFirst)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PaletteFileReads, ::testing::ValuesIn(kCases), caseName);
+
+// What is not a palette file at all, whatever the format its name gives.
+TEST(PaletteFileReads, NameTheFileThatIsNotThere) {
+    TempDir dir;
+    dir.mkdir("Pal.gpl");
+    const std::pair<std::string, std::string> missing[] = {
+        {dir.file("none.pal"), "no such palette file"},
+        {dir.file("none.gpl"), "no such palette file"},
+        {dir.file("Pal.gpl"), "a folder, not a palette file"},
+    };
+    for (const auto& [path, reason] : missing) {
+        TPalette palette = basePalette();
+        EXPECT_EQ(ReadPaletteFile(path, {}, palette).reason, path + ": " + reason);
+        EXPECT_EQ(tableOf(palette), tableOf(basePalette()));
+    }
+}
 
 class PaletteFormats : public ::testing::TestWithParam<PaletteCase> {};
 
@@ -455,13 +538,14 @@ TEST_P(PaletteFormats, BpxconvGivesTheColoursInBothOrders) {
 
         RunResult run = runBpxconv(dir, args);
 
-        if (!c.error.empty()) {
+        if (!c.error.empty()) { // the message alone: a file's fault, not the command line's
             EXPECT_EQ(run.status, 2);
             std::string named = "bpxconv: " + c.file + ": ";
             if (c.error == kAnyReason)
                 EXPECT_EQ(firstLine(run.err).substr(0, named.size()), named) << run.err;
             else
                 EXPECT_EQ(firstLine(run.err), named + c.error);
+            EXPECT_EQ(run.err, firstLine(run.err) + "\n");
             EXPECT_FALSE(std::filesystem::exists(dir.file("a.bmp")));
             continue;
         }
@@ -475,11 +559,67 @@ TEST_P(PaletteFormats, BpxconvGivesTheColoursInBothOrders) {
 
 INSTANTIATE_TEST_SUITE_P(Files, PaletteFormats, ::testing::ValuesIn(kCases), caseName);
 
-// ---- --palette-out ----
+// ---- WritePaletteFile and --palette-out ----
 
 std::vector<std::string> filesIn(const TempDir& dir) {
     return listFolder(dir.path());
 }
+
+TPalette filePalette() {
+    TPalette palette{};
+    for (std::size_t i = 0; i < 256; ++i)
+        palette[i] = {kFile[i].blue, kFile[i].green, kFile[i].red, 0};
+    return palette;
+}
+
+// Each format written, then read back by name, gives the same 256 colours;
+// .pal and .act are exactly the 768 bytes red, green, blue, and a GIMP
+// palette is named after its file.
+TEST(PaletteFileWrites, EachFormatReadsBackAsTheSameColours) {
+    struct Output {
+        const char* name;
+        bool rawBytes;
+    };
+    const Output outputs[] = {
+        {"out.pal", true},  {"out.act", true},  {"out.ACT", true},
+        {"out.gpl", false}, {"out.png", false}, {"OUT.PNG", false},
+    };
+    for (const Output& out : outputs) {
+        SCOPED_TRACE(out.name);
+        TempDir dir;
+        const std::string path = dir.file(out.name);
+        ASSERT_TRUE(IsWritablePaletteName(path));
+
+        PaletteFileResult written = WritePaletteFile(path, filePalette(), false);
+
+        ASSERT_TRUE(written.Ok()) << written.reason;
+        if (out.rawBytes) {
+            EXPECT_EQ(readFile(path), makePal(kFile));
+        }
+        TPalette back{};
+        PaletteFileResult read = ReadPaletteFile(path, {}, back);
+        EXPECT_TRUE(read.Ok()) << read.reason;
+        EXPECT_EQ(tableOf(back), tableOf(filePalette()));
+    }
+    TempDir dir;
+    ASSERT_TRUE(WritePaletteFile(dir.file("my colours.gpl"), filePalette(), false).Ok());
+    EXPECT_NE(readText(dir.file("my colours.gpl")).find("\nName: my colours\n"), std::string::npos);
+}
+
+TEST(PaletteFileWrites, NamesOfNoFormatWeWriteAreRefusedAndNothingIsMade) {
+    for (const char* name : {"out.bmp", "out", "out.txt", "out.pal.bak", ".pal/out"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const std::string path = dir.file(name);
+        EXPECT_FALSE(IsWritablePaletteName(path));
+        PaletteFileResult written = WritePaletteFile(path, filePalette(), false);
+        EXPECT_FALSE(written.Ok());
+        EXPECT_EQ(written.reason.substr(0, path.size() + 2), path + ": ");
+        EXPECT_EQ(filesIn(dir), std::vector<std::string>{});
+    }
+}
+
+// ---- --palette-out ----
 
 // The palette in effect written in each format, then read back with -p,
 // gives the same 256 colours; .pal and .act are exactly the 768 bytes.
@@ -593,6 +733,10 @@ TEST(PaletteOut, UsageErrors) {
         {{"--palette-out", "o.bmp"}, "--palette-out: 'o.bmp' must end in .pal, .gpl, .act or .png"},
         {{"--palette-out", "o"}, "--palette-out: 'o' must end in .pal, .gpl, .act or .png"},
         {{"--palette-out", "o.pal", "a.bpx"},
+         "--palette-out converts nothing: no input files with it"},
+        {{"--palette-out", "o.pal", "a.png"}, // any input, whatever its kind
+         "--palette-out converts nothing: no input files with it"},
+        {{"-r", "--palette-out", "o.pal", "."},
          "--palette-out converts nothing: no input files with it"},
     };
     for (const Usage& usage : usages) {
