@@ -2,6 +2,7 @@
 // argument asks for, the units' start-up in order, the main window and the
 // message loop, then the units' clean-up in reverse.
 //   ostrevan [FOLDER | FILE.bpx]
+//   ostrevan --help | --version
 
 #include "Format_BPX.h"
 #include "Guard.h"
@@ -11,11 +12,35 @@
 #include "cases.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+namespace {
+
+constexpr const char* Usage = "Usage: ostrevan [FOLDER | FILE.bpx]\n"
+                              "       ostrevan --help | --version\n"
+                              "Shows BPX images in their palettes and saves them as BMP files.\n";
+
+// What --help and --version print, on standard output and without a window,
+// so that they work where there is no display; null for anything else.
+const char* textWithoutWindow(int argc, char* argv[]) {
+    if (argc != 2)
+        return nullptr;
+    if (std::strcmp(argv[1], "--help") == 0)
+        return Usage;
+    if (std::strcmp(argv[1], "--version") == 0)
+        return "ostrevan " OSTREVAN_VERSION "\n";
+    return nullptr;
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    if (const char* text = textWithoutWindow(argc, argv))
+        return std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
     QApplication application(argc, argv); // takes Qt's own options out of argv
     // Closing the terminal or a kill during a save leaves no temporary file.
     RemoveTempFilesOnInterrupt();

@@ -1,9 +1,10 @@
 // ostrevan-thumbnailer: the thumbnail of a BPX picture as a PNG file, for the
 // desktop's thumbnail service. Started as its .thumbnailer entry says:
 //   ostrevan-thumbnailer -s SIZE INPUT OUTPUT
-// Exit status 0 with OUTPUT written; 1 when INPUT is no readable BPX picture
-// or OUTPUT cannot be written (no OUTPUT is left then); 2 on a wrong command
-// line.
+//   ostrevan-thumbnailer --help | --version
+// Exit status 0 with OUTPUT written (or the text asked for printed); 1 when
+// INPUT is no readable BPX picture or OUTPUT cannot be written (no OUTPUT is
+// left then); 2 on a wrong command line.
 
 #include "IndexedPng.h"
 #include "PaletteForFile.h"
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr const char* Usage = "Usage: ostrevan-thumbnailer [-s SIZE] INPUT.bpx OUTPUT.png\n"
+                              "       ostrevan-thumbnailer --help | --version\n"
                               "Writes a PNG thumbnail of a BPX image, at most SIZE pixels\n"
                               "(default 128) on its longer side.\n";
 constexpr long DefaultSize = 128;
@@ -40,38 +42,53 @@ bool parseSize(const char* text, std::uint32_t& size) {
     return true;
 }
 
-// False, with a message on stderr, for a command line that is not usable.
-bool parseOptions(int argc, char* argv[], Options& options) {
+enum class Parsed { Thumbnail, Answered, Wrong };
+
+// Wrong, with a message on stderr, for a command line that is not usable;
+// Answered when --help or --version printed what they print.
+Parsed parseOptions(int argc, char* argv[], Options& options) {
+    enum : int { VersionCode = 256 };
     static const option longOptions[] = {
         {"size", required_argument, nullptr, 's'},
         {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, VersionCode},
         {nullptr, 0, nullptr, 0},
     };
     int c;
     while ((c = getopt_long(argc, argv, "s:h", longOptions, nullptr)) != -1) {
         if (c == 's' && parseSize(optarg, options.size))
             continue;
+        if (c == 'h' || c == VersionCode) {
+            std::fputs(c == 'h' ? Usage : "ostrevan-thumbnailer " OSTREVAN_VERSION "\n", stdout);
+            return Parsed::Answered;
+        }
         if (c == 's')
             std::fprintf(stderr, "ostrevan-thumbnailer: size must be 1 to %ld: %s\n", MaxSize,
                          optarg);
-        std::fputs(Usage, c == 'h' ? stdout : stderr);
-        return false;
+        std::fputs(Usage, stderr);
+        return Parsed::Wrong;
     }
     if (argc - optind != 2) {
         std::fputs(Usage, stderr);
-        return false;
+        return Parsed::Wrong;
     }
     options.input = argv[optind];
     options.output = argv[optind + 1];
-    return true;
+    return Parsed::Thumbnail;
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
     Options options;
-    if (!parseOptions(argc, argv, options))
+    switch (parseOptions(argc, argv, options)) {
+    case Parsed::Thumbnail:
+        break;
+    case Parsed::Answered:
+        return 0;
+    case Parsed::Wrong:
         return 2;
+    }
     try {
         SampledPicture picture = SamplePicture(options.input, options.size);
         WriteIndexedPng(options.output, picture, PaletteForFile(options.input));
