@@ -3,6 +3,7 @@
 #include "BmpLayout.h"
 #include "BpxBmpRows.h"
 #include "BpxHeader.h"
+#include "BpxInput.h"
 #include "DeferredOutputFile.h"
 #include "FileStream.h"
 #include "Format_BPX.h"
@@ -68,11 +69,6 @@ private:
     std::unique_ptr<std::uint8_t, Free> bytes_;
 };
 
-std::string emptyImage(const BpxHeader& image) {
-    return "no picture to save (width " + std::to_string(image.width) + ", height " +
-           std::to_string(image.height) + ")";
-}
-
 // The file and information headers as BPXToBMP writes them, with the colour
 // count of the viewer's saved file (the converter leaves it at 0, "all").
 struct EncodedHeaders {
@@ -114,12 +110,10 @@ void writeRowsBottomUp(TFileStream& file, const BpxBmpRows& rows, GatherWriter& 
 
 std::string WriteBpxAsBmp(const std::string& input, DeferredOutputFile& out) {
     TFileStream file(input, TFileStream::Mode::OpenRead);
-    const BpxHeaderCheck check = ReadBpxHeader(file);
-    if (!check)
-        return "not a BPX image (its size does not match its header)";
-    const BpxHeader& image = check.header;
-    if (image.PixelCount() == 0)
-        return emptyImage(image);
+    const BpxInput bpx = ReadBpxInput(file);
+    if (!bpx.refusal.empty())
+        return bpx.refusal;
+    const BpxHeader& image = bpx.header;
     const EncodedHeaders headers = savedFileHeaders(image);
     out.SetPosition(0);
     GatherWriter writer(out);
