@@ -77,7 +77,7 @@ struct EncodedHeaders {
 };
 
 EncodedHeaders savedFileHeaders(const BpxHeader& image) {
-    TBMPHeader header = BMPHeaderFor(image.width, image.height);
+    TBMPHeader header = BMPHeaderFor(image);
     header.Info.clrUsed = BMP_COLOURS_8BIT;
     return {EncodeFileHeader(header.File), EncodeInfoHeader(header.Info)};
 }

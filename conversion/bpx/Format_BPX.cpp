@@ -89,11 +89,10 @@ bool BPXToBMP(const std::string& FileName, TStream& Stream) {
     return true;
 }
 
-TBMPHeader BMPHeaderFor(std::uint32_t width, std::uint32_t height) {
+TBMPHeader BMPHeaderFor(const BpxHeader& image) {
     std::lock_guard<std::mutex> lock(headerMutex);
     TBMPHeader header = BMPHeader;
-    setImageFields(header, BpxBmpRows(BpxHeader{static_cast<std::uint16_t>(width),
-                                                static_cast<std::uint16_t>(height)}));
+    setImageFields(header, BpxBmpRows(image));
     return header;
 }
 
