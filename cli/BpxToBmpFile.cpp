@@ -1,7 +1,9 @@
 #include "BpxToBmpFile.h"
 
 #include "BmpLayout.h"
+#include "BpxBmpRows.h"
 #include "BpxHeader.h"
+#include "BpxInput.h"
 #include "DeferredOutputFile.h"
 #include "FileStream.h"
 #include "Format_BPX.h"
@@ -12,7 +14,6 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
-#include <optional>
 #include <sys/mman.h>
 #include <vector>
 
@@ -68,23 +69,6 @@ private:
     std::unique_ptr<std::uint8_t, Free> bytes_;
 };
 
-// The header of a BPX image; nullopt when the file's size does not match it.
-std::optional<BpxHeader> readHeader(TFileStream& file) {
-    std::uint8_t bytes[BpxHeader::Size];
-    std::uint64_t size = file.Size();
-    if (size < BpxHeader::Size || file.Read(bytes, sizeof bytes) != sizeof bytes)
-        return std::nullopt;
-    BpxHeader header = BpxHeader::FromBytes(bytes);
-    if (size != header.FileSize())
-        return std::nullopt;
-    return header;
-}
-
-std::string emptyImage(const BpxHeader& image) {
-    return "no picture to save (width " + std::to_string(image.width) + ", height " +
-           std::to_string(image.height) + ")";
-}
-
 // The file and information headers as BPXToBMP writes them, with the colour
 // count of the viewer's saved file (the converter leaves it at 0, "all").
 struct EncodedHeaders {
@@ -93,29 +77,32 @@ struct EncodedHeaders {
 };
 
 EncodedHeaders savedFileHeaders(const BpxHeader& image) {
-    TBMPHeader header = BMPHeaderFor(image.width, image.height);
+    TBMPHeader header = BMPHeaderFor(image);
     header.Info.clrUsed = BMP_COLOURS_8BIT;
     return {EncodeFileHeader(header.File), EncodeInfoHeader(header.Info)};
 }
 
 // The rows from the bottom one up, each followed by its padding, read a
-// block at a time from the end of the file.
-void writeRowsBottomUp(TFileStream& file, const BpxHeader& image, GatherWriter& writer) {
-    const std::size_t width = image.width;
-    const std::size_t padding = BmpRowStride(width, 8) - width;
-    const std::uint32_t rowsPerBlock = static_cast<std::uint32_t>(
-        std::clamp<std::size_t>(BpxRowBlockBytes / width, 1, image.height));
+// block at a time from the end of the file: BMP rows k to k + count - 1 are
+// the BPX rows from SourceRow(k) up to SourceRow(k + count - 1), which lie
+// together in the file.
+void writeRowsBottomUp(TFileStream& file, const BpxBmpRows& rows, GatherWriter& writer) {
+    const std::size_t width = rows.picture.width;
+    const std::uint32_t height = rows.picture.height;
+    const std::uint32_t rowsPerBlock =
+        static_cast<std::uint32_t>(std::clamp<std::size_t>(BpxRowBlockBytes / width, 1, height));
     RowBlock block(rowsPerBlock * width);
-    for (std::uint32_t end = image.height; end > 0;) {
-        std::uint32_t start = end > rowsPerBlock ? end - rowsPerBlock : 0;
-        file.SetPosition(image.RowOffset(start));
-        file.ReadBuffer(block.Data(), (end - start) * width);
-        for (std::uint32_t row = end; row-- > start;) {
-            writer.Add(block.Data() + (row - start) * width, width);
-            writer.Add(kZeros.data(), padding);
+    for (std::uint32_t k = 0; k < height;) {
+        const std::uint32_t count = std::min(rowsPerBlock, height - k);
+        const std::uint32_t top = rows.SourceRow(k + count - 1);
+        file.SetPosition(rows.SourceOffset(k + count - 1));
+        file.ReadBuffer(block.Data(), count * width);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            writer.Add(block.Data() + (rows.SourceRow(k + i) - top) * width, width);
+            writer.Add(kZeros.data(), rows.padding);
         }
         writer.Flush(); // before the block is read over
-        end = start;
+        k += count;
     }
 }
 
@@ -123,17 +110,16 @@ void writeRowsBottomUp(TFileStream& file, const BpxHeader& image, GatherWriter& 
 
 std::string WriteBpxAsBmp(const std::string& input, DeferredOutputFile& out) {
     TFileStream file(input, TFileStream::Mode::OpenRead);
-    std::optional<BpxHeader> image = readHeader(file);
-    if (!image)
-        return "not a BPX image (its size does not match its header)";
-    if (image->width == 0 || image->height == 0)
-        return emptyImage(*image);
-    const EncodedHeaders headers = savedFileHeaders(*image);
+    const BpxInput bpx = ReadBpxInput(file);
+    if (!bpx.refusal.empty())
+        return bpx.refusal;
+    const BpxHeader& image = bpx.header;
+    const EncodedHeaders headers = savedFileHeaders(image);
     out.SetPosition(0);
     GatherWriter writer(out);
     writer.Add(headers.file.data(), headers.file.size());
     writer.Add(headers.info.data(), headers.info.size());
     writer.Add(Palette.data(), sizeof(TPalette));
-    writeRowsBottomUp(file, *image, writer);
+    writeRowsBottomUp(file, BpxBmpRows(image), writer);
     return {};
 }

@@ -1,5 +1,6 @@
 #include "Conversions.h"
 
+#include "BpxInput.h"
 #include "DeferredOutputFile.h"
 #include "FileStream.h"
 #include "FileSystem.h"
@@ -9,8 +10,6 @@
 #include <filesystem>
 
 namespace {
-
-const char* const kNotBpx = "not a BPX image (its size does not match its header)";
 
 // Makes the folder of the output, with its parents, unless it is there.
 // Empty, or why it could not be made.
@@ -22,26 +21,19 @@ std::string makeOutputFolder(const std::string& output) {
     return error.message();
 }
 
-// A BPX image without pixels has no PNG form (a PNG is at least 1 x 1): said
-// as for BMP outputs. Empty when the image has pixels or is no BPX image.
-std::string noPixels(const std::string& input) {
+// Why the input is not converted to PNG (no BPX image, no pixels: a PNG is
+// at least 1 x 1), as for BMP outputs; empty when it can be.
+std::string pngRefusal(const std::string& input) {
     TFileStream file(input, TFileStream::Mode::OpenRead);
-    std::uint8_t header[4];
-    if (file.Read(header, sizeof header) != sizeof header || file.Size() != sizeof header)
-        return {};
-    unsigned width = header[0] | header[1] << 8, height = header[2] | header[3] << 8;
-    if (width != 0 && height != 0)
-        return {};
-    return "no picture to save (width " + std::to_string(width) + ", height " +
-           std::to_string(height) + ")";
+    return ReadBpxInput(file).refusal;
 }
 
 WriteOutput pngWriter(const std::string& input, const ConvertOptions& options) {
     return [&input, &options](DeferredOutputFile& out) -> std::string {
-        if (std::string empty = noPixels(input); !empty.empty())
-            return empty;
+        if (std::string refusal = pngRefusal(input); !refusal.empty())
+            return refusal;
         if (!BPXToPNG(input, out, Palette, options.transparent))
-            return kNotBpx;
+            return NotBpxImage; // changed since the look above
         return {};
     };
 }

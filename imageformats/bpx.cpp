@@ -8,11 +8,13 @@
 #include <QLoggingCategory>
 #include <QVariant>
 
+#include <algorithm>
+#include <span>
+
 Q_LOGGING_CATEGORY(LOG_BPXPLUGIN, "ostrevan.imageformats.bpx", QtWarningMsg)
 
 namespace {
 
-constexpr int MaxSide = 65535; // the header's 16-bit fields
 // How long a sequential device (a pipe, a socket) may keep us waiting for
 // the next bytes of a picture.
 constexpr int ReadTimeoutMs = 30000;
@@ -34,10 +36,13 @@ bool readHeader(QIODevice* device, BpxHeader& header) {
     return true;
 }
 
-// The bytes from the device's position to its end match the header. Only a
+// The bytes from the device's position to its end are a BPX file. Only a
 // random-access device knows its size beforehand.
-bool sizeMatches(QIODevice* device, const BpxHeader& header) {
-    return quint64(device->size() - device->pos()) == header.FileSize();
+bool holdsBpxFile(QIODevice* device) {
+    std::uint8_t bytes[BpxHeader::Size];
+    const qint64 got = device->peek(reinterpret_cast<char*>(bytes), sizeof bytes);
+    const std::span<const std::uint8_t> start(bytes, std::size_t(std::max<qint64>(got, 0)));
+    return bool(CheckBpxHeader(start, quint64(device->size() - device->pos())));
 }
 
 // Reads exactly count bytes, waiting for a sequential device's data.
@@ -99,13 +104,13 @@ bool BpxHandler::canRead(QIODevice* device) {
     // A picture without pixels is a valid BPX file but no QImage.
     if (header.PixelCount() == 0)
         return false;
-    return device->isSequential() || sizeMatches(device, header);
+    return device->isSequential() || holdsBpxFile(device);
 }
 
 bool BpxHandler::read(QImage* image) {
     QIODevice* dev = device();
     BpxHeader& header = d->header;
-    if (!dev->isSequential() && (!peekHeader(dev, header) || !sizeMatches(dev, header))) {
+    if (!dev->isSequential() && !holdsBpxFile(dev)) {
         qCWarning(LOG_BPXPLUGIN) << "BpxHandler::read() the size does not match the header";
         return false;
     }
@@ -137,10 +142,11 @@ bool BpxHandler::read(QImage* image) {
 }
 
 bool BpxHandler::write(const QImage& image) {
-    if (image.format() != QImage::Format_Indexed8 || image.isNull() || image.width() > MaxSide ||
-        image.height() > MaxSide) {
-        qCWarning(LOG_BPXPLUGIN) << "BpxHandler::write() takes only Format_Indexed8 up to"
-                                 << MaxSide << "x" << MaxSide;
+    constexpr int most = BpxHeader::MaxSide;
+    if (image.format() != QImage::Format_Indexed8 || image.isNull() || image.width() > most ||
+        image.height() > most) {
+        qCWarning(LOG_BPXPLUGIN) << "BpxHandler::write() takes only Format_Indexed8 up to" << most
+                                 << "x" << most;
         return false;
     }
     BpxHeader header;

@@ -274,4 +274,27 @@ TEST_F(Thumbnailer, AFileThatIsNoReadablePictureGivesStatus1AndNoOutput) {
     }
 }
 
+TEST_F(Thumbnailer, AnOutputThatCannotBeMadeGivesStatus1AndNoFile) {
+    std::string input = root.write("p.bpx", makePatternBpx(6, 4));
+    TempDir out;
+    out.write("plain.txt", {'x'});
+    struct OutputCase {
+        const char* name;
+        std::string output;
+    };
+    const OutputCase cases[] = {
+        {"in_a_missing_folder", out.file("missing/thumb.png")},
+        {"under_a_plain_file", out.file("plain.txt/thumb.png")},
+        {"a_folder", out.mkdir("thumb.png")},
+    };
+    for (const OutputCase& c : cases) {
+        Finished made = thumbnail(input, c.output, 128);
+        EXPECT_EQ(made.status, 1) << c.name << ": " << made.output.toStdString();
+        EXPECT_TRUE(made.output.contains(c.output.c_str())) << c.name << ": names the file";
+    }
+    EXPECT_EQ(listFolder(out.path()), (std::vector<std::string>{"plain.txt", "thumb.png"}))
+        << "no temporary file left";
+    EXPECT_TRUE(std::filesystem::is_directory(out.file("thumb.png")));
+}
+
 } // namespace

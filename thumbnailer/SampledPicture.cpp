@@ -1,63 +1,36 @@
 #include "SampledPicture.h"
 
 #include "BpxHeader.h"
+#include "Exceptions.h"
+#include "FileStream.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-// Closes the descriptor on every way out. Opened without blocking, so that a
-// named pipe is refused at once instead of waiting for a writer.
-class ReadOnlyFile {
-public:
-    explicit ReadOnlyFile(const std::string& name)
-        : name_(name), fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
-        if (fd_ < 0)
-            fail("cannot be opened");
-    }
-    ~ReadOnlyFile() { ::close(fd_); }
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+// The reasons the file stream gives, as the thumbnail service shows them:
+// with the file's name and the system's word for the fault.
+std::string openFault(const EFOpenError& error) {
+    // 0: a file of a kind that is refused (a named pipe, a device)
+    if (error.ErrorCode == 0 || error.ErrorCode == EISDIR)
+        return "not a regular file";
+    return std::string("cannot be opened (") + std::strerror(error.ErrorCode) + ")";
+}
 
-    std::uint64_t size() const {
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0)
-            fail("cannot be read");
-        if (!S_ISREG(st.st_mode))
-            throw BadPicture(name_ + ": not a regular file");
-        return static_cast<std::uint64_t>(st.st_size);
-    }
+std::string readFault(const EReadError& error) {
+    // 0: the file ended before the rows its size promised (it shrank)
+    if (error.ErrorCode == 0)
+        return "ends early";
+    return std::string("cannot be read (") + std::strerror(error.ErrorCode) + ")";
+}
 
-    // Reads exactly count bytes at offset.
-    void readAt(void* buffer, std::size_t count, std::uint64_t offset) const {
-        auto* at = static_cast<std::uint8_t*>(buffer);
-        while (count > 0) {
-            ssize_t got = ::pread(fd_, at, count, static_cast<off_t>(offset));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                fail("cannot be read");
-            if (got == 0)
-                throw BadPicture(name_ + ": ends early");
-            at += got;
-            offset += std::uint64_t(got);
-            count -= std::size_t(got);
-        }
-    }
-
-private:
-    [[noreturn]] void fail(const char* what) const {
-        throw BadPicture(name_ + ": " + what + " (" + std::strerror(errno) + ")");
-    }
-
-    std::string name_;
-    int fd_;
-};
+const char* headerFault(BpxFault fault) {
+    return fault == BpxFault::ShorterThanHeader
+               ? "not a BPX image (shorter than its header)"
+               : "not a BPX image (its size does not match its header)";
+}
 
 // The source coordinate under the centre of thumbnail pixel `at` of `count`.
 std::uint32_t pickedSource(std::uint32_t at, std::uint32_t count, std::uint32_t sourceCount) {
@@ -78,16 +51,14 @@ ThumbnailSize FitThumbnail(std::uint32_t width, std::uint32_t height, std::uint3
     return {scaled(width, maxSide, longer), scaled(height, maxSide, longer)};
 }
 
-SampledPicture SamplePicture(const std::string& fileName, std::uint32_t maxSide) {
-    ReadOnlyFile file(fileName);
-    std::uint64_t fileSize = file.size();
-    std::uint8_t headerBytes[BpxHeader::Size];
-    if (fileSize < BpxHeader::Size)
-        throw BadPicture(fileName + ": not a BPX image (shorter than its header)");
-    file.readAt(headerBytes, sizeof headerBytes, 0);
-    BpxHeader header = BpxHeader::FromBytes(headerBytes);
-    if (header.FileSize() != fileSize)
-        throw BadPicture(fileName + ": not a BPX image (its size does not match its header)");
+namespace {
+
+SampledPicture sample(const std::string& fileName, std::uint32_t maxSide) {
+    TFileStream file(fileName, TFileStream::Mode::OpenRead);
+    const BpxHeaderCheck check = ReadBpxHeader(file);
+    if (!check)
+        throw BadPicture(fileName + ": " + headerFault(check.fault));
+    const BpxHeader& header = check.header;
     if (header.PixelCount() == 0)
         throw BadPicture(fileName + ": the BPX image holds no pixel");
 
@@ -99,11 +70,23 @@ SampledPicture SamplePicture(const std::string& fileName, std::uint32_t maxSide)
     for (std::uint32_t x = 0; x < size.width; ++x)
         columns[x] = pickedSource(x, size.width, header.width);
     for (std::uint32_t y = 0; y < size.height; ++y) {
-        file.readAt(row.data(), row.size(),
-                    header.RowOffset(pickedSource(y, size.height, header.height)));
+        file.SetPosition(header.RowOffset(pickedSource(y, size.height, header.height)));
+        file.ReadBuffer(row.data(), row.size());
         std::uint8_t* out = picture.indices.data() + std::size_t(y) * size.width;
         for (std::uint32_t x = 0; x < size.width; ++x)
             out[x] = row[columns[x]];
     }
     return picture;
+}
+
+} // namespace
+
+SampledPicture SamplePicture(const std::string& fileName, std::uint32_t maxSide) {
+    try {
+        return sample(fileName, maxSide);
+    } catch (const EFOpenError& error) {
+        throw BadPicture(fileName + ": " + openFault(error));
+    } catch (const EReadError& error) {
+        throw BadPicture(fileName + ": " + readFault(error));
+    }
 }

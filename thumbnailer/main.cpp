@@ -6,14 +6,18 @@
 // INPUT is no readable BPX picture or OUTPUT cannot be written (no OUTPUT is
 // left then); 2 on a wrong command line.
 
-#include "IndexedPng.h"
+#include "BpxHeader.h"
 #include "PaletteForFile.h"
+#include "PictureCodecs.h"
+#include "ReplacingFileStream.h"
 #include "SampledPicture.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <getopt.h>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -23,8 +27,9 @@ constexpr const char* Usage = "Usage: ostrevan-thumbnailer [-s SIZE] INPUT.bpx O
                               "Writes a PNG thumbnail of a BPX image, at most SIZE pixels\n"
                               "(default 128) on its longer side.\n";
 constexpr long DefaultSize = 128;
-// Far above any thumbnail size in use; keeps a typo from asking for gigabytes.
-constexpr long MaxSize = 65535;
+// A thumbnail is never larger than its picture: a size above the largest
+// side of a BPX image would change nothing. Keeps a typo from being taken.
+constexpr long MaxSize = BpxHeader::MaxSide;
 
 struct Options {
     std::uint32_t size = DefaultSize;
@@ -77,6 +82,31 @@ Parsed parseOptions(int argc, char* argv[], Options& options) {
     return Parsed::Thumbnail;
 }
 
+class ThumbnailWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Writes the picture as an indexed PNG in the palette's colours. The file
+// appears whole or not at all: ThumbnailWriteError, naming it, otherwise.
+void writeThumbnail(const std::string& fileName, const SampledPicture& picture,
+                    const TPalette& palette) {
+    try {
+        TReplacingFileStream out(fileName);
+        PngIndexedWriter png(out, picture.width, picture.height, palette, std::nullopt);
+        for (std::uint32_t y = 0; y < picture.height; ++y)
+            png.WriteRow(picture.indices.data() + std::size_t(y) * picture.width);
+        png.Finish();
+        out.Commit(false); // a thumbnail can be made again: no waiting for the disk
+    } catch (const EFCreateError& error) {
+        const std::string why =
+            error.ErrorCode ? std::string(" (") + std::strerror(error.ErrorCode) + ")" : "";
+        throw ThumbnailWriteError(fileName + ": cannot be created" + why);
+    } catch (const Exception&) { // the stream's errors and libpng's
+        throw ThumbnailWriteError(fileName + ": cannot be written");
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -91,7 +121,7 @@ int main(int argc, char* argv[]) {
     }
     try {
         SampledPicture picture = SamplePicture(options.input, options.size);
-        WriteIndexedPng(options.output, picture, PaletteForFile(options.input));
+        writeThumbnail(options.output, picture, PaletteForFile(options.input));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "ostrevan-thumbnailer: %s\n", error.what());
         return 1;

@@ -1,5 +1,7 @@
 #include "Format_BPX.h"
 
+#include "BpxBmpRows.h"
+#include "BpxHeader.h"
 #include "FileStream.h"
 #include "FileSystem.h"
 #include "PaletteFormats.h"
@@ -18,30 +20,11 @@ namespace {
 // template's per-image fields and takes its own copy under this lock.
 std::mutex headerMutex;
 
-struct BpxSize {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-};
-
-// Reads the 4-byte header; false when the file cannot be a BPX image
-// (shorter than its header, or a size other than 4 + width × height).
-bool readBpxSize(TFileStream& file, BpxSize& size) {
-    std::uint64_t fileSize = file.Size();
-    std::uint8_t header[4];
-    if (fileSize < sizeof header || file.Read(header, sizeof header) != sizeof header)
-        return false;
-    size.width = header[0] | (header[1] << 8);
-    size.height = header[2] | (header[3] << 8);
-    return fileSize == 4 + std::uint64_t(size.width) * size.height;
-}
-
-void setImageFields(TBMPHeader& header, const BpxSize& size) {
-    std::uint32_t rowBytes = (size.width + 3) & ~3u;
-    std::uint32_t imageBytes = rowBytes * size.height; // at most 65536 × 65535: fits
-    header.File.fileSize = BMP_PIXELS_OFFSET_8BIT + imageBytes;
-    header.Info.width = static_cast<std::int32_t>(size.width);
-    header.Info.height = static_cast<std::int32_t>(size.height);
-    header.Info.sizeImage = imageBytes;
+void setImageFields(TBMPHeader& header, const BpxBmpRows& rows) {
+    header.File.fileSize = BMP_PIXELS_OFFSET_8BIT + rows.ImageBytes();
+    header.Info.width = static_cast<std::int32_t>(rows.picture.width);
+    header.Info.height = static_cast<std::int32_t>(rows.picture.height);
+    header.Info.sizeImage = rows.ImageBytes();
 }
 
 // Appends what follows in the file until its end or until `bytes` holds
@@ -81,35 +64,35 @@ bool LoadPalette(const std::string& FileName, bool Reverse, TPalette& Dest) {
 
 bool BPXToBMP(const std::string& FileName, TStream& Stream) {
     TFileStream file(FileName, TFileStream::Mode::OpenRead);
-    BpxSize size;
-    if (!readBpxSize(file, size))
+    const BpxHeaderCheck check = ReadBpxHeader(file);
+    if (!check)
         return false;
+    const BpxBmpRows rows(check.header);
     TBMPHeader header;
     {
         std::lock_guard<std::mutex> lock(headerMutex);
-        setImageFields(BMPHeader, size);
+        setImageFields(BMPHeader, rows);
         header = BMPHeader;
     }
 
-    const std::uint32_t padding = (4 - size.width % 4) % 4;
     Stream.SetPosition(0);
     Stream.Reserve(header.File.fileSize);
     WriteHeaders(Stream, header.File, header.Info);
     Stream.WriteBuffer(Palette.data(), sizeof(TPalette));
-    // The BMP stores the bottom row first: read the file's rows from its end.
-    for (std::uint32_t k = 1; k <= size.height; ++k) {
-        file.SetPosition(4 + std::uint64_t(size.height - k) * size.width);
-        Stream.CopyFrom(file, size.width);
-        Stream.WriteZeros(padding);
+    // In the BMP's order, the bottom row first.
+    for (std::uint32_t k = 0; k < rows.picture.height; ++k) {
+        file.SetPosition(rows.SourceOffset(k));
+        Stream.CopyFrom(file, rows.picture.width);
+        Stream.WriteZeros(rows.padding);
     }
     Stream.SetPosition(0);
     return true;
 }
 
-TBMPHeader BMPHeaderFor(std::uint32_t width, std::uint32_t height) {
+TBMPHeader BMPHeaderFor(const BpxHeader& image) {
     std::lock_guard<std::mutex> lock(headerMutex);
     TBMPHeader header = BMPHeader;
-    setImageFields(header, {width, height});
+    setImageFields(header, BpxBmpRows(image));
     return header;
 }
 

@@ -4,6 +4,7 @@
 // top row first) into complete 8-bit BMP images.
 
 #include "BmpLayout.h"
+#include "BpxHeader.h"
 
 #include <array>
 #include <cstdint>
@@ -58,7 +59,7 @@ bool BPXToBMP(const std::string& FileName, TStream& Stream);
 
 // The 54 header bytes BPXToBMP writes for an image of this size, without
 // touching BMPHeader: for writers that lay out the file themselves.
-TBMPHeader BMPHeaderFor(std::uint32_t width, std::uint32_t height);
+TBMPHeader BMPHeaderFor(const BpxHeader& image);
 
 namespace Format_BPX {
 

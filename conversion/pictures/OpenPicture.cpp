@@ -1,13 +1,16 @@
 #include "PictureReader.h"
 
+#include "BpxHeader.h"
 #include "FileStream.h"
 
 #include <cstring>
 
 void CheckBpxSize(std::uint64_t width, std::uint64_t height) {
-    if (width > BpxMaxSide || height > BpxMaxSide)
+    constexpr std::uint32_t most = BpxHeader::MaxSide;
+    if (width > most || height > most)
         throw EPictureFault(std::to_string(width) + " x " + std::to_string(height) +
-                            " is larger than a BPX image can be (65535 x 65535)");
+                            " is larger than a BPX image can be (" + std::to_string(most) + " x " +
+                            std::to_string(most) + ")");
 }
 
 std::unique_ptr<PictureReader> OpenPicture(const std::string& fileName) {

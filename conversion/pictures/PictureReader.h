@@ -20,9 +20,6 @@ public:
     using Exception::Exception;
 };
 
-// The largest side a BPX image can have: its header holds 16-bit sizes.
-constexpr std::uint32_t BpxMaxSide = 65535;
-
 // EPictureFault naming the size when the picture is larger than a BPX image.
 void CheckBpxSize(std::uint64_t width, std::uint64_t height);
 

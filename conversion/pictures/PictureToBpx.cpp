@@ -3,6 +3,7 @@
 // picture made from a BPX image comes back byte for byte; otherwise every
 // colour goes to the palette index of exactly that colour.
 
+#include "BpxHeader.h"
 #include "ColourMatcher.h"
 #include "MissingColours.h"
 #include "PictureCodecs.h"
@@ -17,9 +18,12 @@ namespace {
 using IndexMap = std::array<std::uint8_t, 256>;
 
 void writeHeader(TStream& out, const PictureLayout& layout) {
-    std::uint8_t header[4] = {std::uint8_t(layout.width), std::uint8_t(layout.width >> 8),
-                              std::uint8_t(layout.height), std::uint8_t(layout.height >> 8)};
-    out.WriteBuffer(header, sizeof header);
+    // The readers refused anything larger than a BPX image (CheckBpxSize).
+    const BpxHeader header{static_cast<std::uint16_t>(layout.width),
+                           static_cast<std::uint16_t>(layout.height)};
+    std::uint8_t bytes[BpxHeader::Size];
+    header.ToBytes(bytes);
+    out.WriteBuffer(bytes, sizeof bytes);
 }
 
 std::string at(std::uint32_t x, std::uint32_t y) {
