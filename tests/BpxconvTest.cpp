@@ -4,6 +4,7 @@
 #include "BpxFixtures.h"
 #include "BuildFolder.h"
 #include "ChildProcess.h"
+#include "ProgramForOrdinaryUser.h"
 #include "Python.h"
 #include "SandBox.h"
 #include "SaveTargets.h"
@@ -46,12 +47,14 @@ std::vector<char*> argvOf(std::vector<std::string>& args) {
 
 // Runs bpxconv in `folder`, under a file-size limit when one is given;
 // `inChild` prepares the child just before it starts bpxconv (false: give up).
+// `copy`: the copy of bpxconv to start instead, for a child that gives up root.
 RunResult runBpxconv(const std::filesystem::path& folder, std::vector<std::string> args,
                      rlim_t fileSizeLimit = RLIM_INFINITY,
-                     const std::function<bool()>& inChild = {}) {
+                     const std::function<bool()>& inChild = {},
+                     const ProgramForOrdinaryUser* copy = nullptr) {
     TempDir logs;
     const std::string outLog = logs.file("stdout"), errLog = logs.file("stderr");
-    args.insert(args.begin(), kBpxconv);
+    args.insert(args.begin(), copy ? copy->Path() : kBpxconv);
     std::vector<char*> argv = argvOf(args);
     RunResult result;
     result.status = runInChild([&] {
@@ -64,12 +67,27 @@ RunResult runBpxconv(const std::filesystem::path& folder, std::vector<std::strin
             return 126;
         if (inChild && !inChild())
             return 125;
-        ::execv(kBpxconv.c_str(), argv.data());
+        if (copy)
+            copy->Exec(argv.data());
+        else
+            ::execv(kBpxconv.c_str(), argv.data());
         return 127;
     });
     result.out = readText(outLog);
     result.err = readText(errLog);
     return result;
+}
+
+// Runs bpxconv in `folder` as an ordinary user: the child gives up root,
+// `inChild` prepares it further, and it starts the copy of bpxconv that user
+// reaches wherever the build folder lies. The caller skips unless
+// BpxconvForOrdinaryUser().Usable().
+RunResult runBpxconvAsOrdinaryUser(const std::filesystem::path& folder,
+                                   std::vector<std::string> args,
+                                   const std::function<bool()>& inChild = {}) {
+    return runBpxconv(
+        folder, std::move(args), RLIM_INFINITY,
+        [&] { return dropRootInChild() && (!inChild || inChild()); }, &BpxconvForOrdinaryUser());
 }
 
 // Every file under the folder, hidden ones included, by relative path.
@@ -958,29 +976,21 @@ INSTANTIATE_TEST_SUITE_P(Plans, BpxconvDryRun, ::testing::ValuesIn(kPlans),
 // A folder below the one given that cannot be read is named, and the rest
 // of the tree is still taken.
 TEST(BpxconvRecursive, AFolderThatCannotBeReadIsNamed) {
-    TempDir dir, logs;
+    if (!BpxconvForOrdinaryUser().Usable())
+        GTEST_SKIP() << BpxconvForOrdinaryUser().WhyNot();
+    TempDir dir;
     dir.write("data/ok.bpx", makePatternBpx(2, 2));
     dir.write("data/locked/x.bpx", makePatternBpx(2, 2));
     std::filesystem::permissions(dir.file("data/locked"), std::filesystem::perms::none);
     openToEveryone(dir.path());
-    const std::string outLog = logs.file("stdout"), errLog = logs.file("stderr");
-    std::vector<std::string> args = {kBpxconv, "--dry-run", "-r", "data", "-o", "out"};
-    std::vector<char*> argv = argvOf(args);
 
-    int status = runInChild([&] {
-        int out = ::open(outLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = ::open(errLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || !dropRootInChild() ||
-            ::chdir(dir.path().c_str()) != 0)
-            return 126;
-        ::execv(kBpxconv.c_str(), argv.data());
-        return 127;
-    });
+    RunResult run = runBpxconvAsOrdinaryUser(dir.path(), {"--dry-run", "-r", "data", "-o", "out"});
     std::filesystem::permissions(dir.file("data/locked"), std::filesystem::perms::owner_all);
 
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(readText(outLog), "data/ok.bpx -> out/ok.bmp\n");
-    EXPECT_EQ(readText(errLog), "bpxconv: data/locked: cannot read folder: Permission denied\n");
+    ASSERT_NE(run.status, 125) << "could not become an ordinary user";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "data/ok.bpx -> out/ok.bmp\n");
+    EXPECT_EQ(run.err, "bpxconv: data/locked: cannot read folder: Permission denied\n");
 }
 
 // A link to a folder inside the tree is not followed: a link to the tree
@@ -1327,14 +1337,16 @@ TEST_P(BpxconvTargets, LeaveTheTargetAsACarefulEditorWould) {
     SaveTargetSandbox sandbox(c);
     if (!sandbox.Usable())
         GTEST_SKIP() << "needs another user: run as root";
+    if (!BpxconvForOrdinaryUser().Usable())
+        GTEST_SKIP() << BpxconvForOrdinaryUser().WhyNot();
     TempDir inputs;
     openToEveryone(inputs.path());
     const std::string input = inputs.write("in.bpx", makePatternBpx(3, 2));
     const std::string palette = inputs.write("colours.pal", makePal(kChosen));
 
     RunResult run =
-        runBpxconv(sandbox.Dir().path(), {"-p", palette, "-o", c.target, input}, RLIM_INFINITY,
-                   [&] { return dropRootInChild() && (unnamedFiles || refuseUnnamedFiles()); });
+        runBpxconvAsOrdinaryUser(sandbox.Dir().path(), {"-p", palette, "-o", c.target, input},
+                                 [&] { return unnamedFiles || refuseUnnamedFiles(); });
 
     ASSERT_NE(run.status, 125) << "could not become an ordinary user";
     EXPECT_EQ(run.status, c.refused ? 1 : 0);
