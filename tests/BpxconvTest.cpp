@@ -1116,6 +1116,8 @@ TEST(BpxconvDirections, MixedInputsEachFollowTheirOwnDefault) {
 // line: status 2 with its message alone, and nothing converted; for -p and
 // for the default palette alike.
 TEST(BpxconvPalettes, AnUnreadablePaletteIsNamedWithoutTheUsageLine) {
+    if (!BpxconvForOrdinaryUser().Usable())
+        GTEST_SKIP() << BpxconvForOrdinaryUser().WhyNot();
     struct Unreadable {
         std::string file;
         std::vector<std::string> args;
@@ -1133,7 +1135,7 @@ TEST(BpxconvPalettes, AnUnreadablePaletteIsNamedWithoutTheUsageLine) {
         openToEveryone(std::filesystem::path(palette).parent_path());
         std::filesystem::permissions(palette, std::filesystem::perms::none);
 
-        RunResult run = runBpxconv(dir.path(), c.args, RLIM_INFINITY, dropRootInChild);
+        RunResult run = runBpxconvAsOrdinaryUser(dir.path(), c.args);
 
         ASSERT_NE(run.status, 125) << "could not become an ordinary user";
         EXPECT_EQ(run.status, 2);
