@@ -1001,8 +1001,14 @@ Bytes trueColourBmp(std::uint32_t width, std::uint32_t height, const std::vector
 struct RoundTripCase {
     const char* name;
     std::uint16_t width, height;
-    const char* format; // of the picture in between
+    const char* format;                     // of the picture in between
+    std::vector<std::string> outArgs = {};  // options of the way out
+    std::vector<std::string> backArgs = {}; // options of the way back
 };
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BpxconvRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
@@ -1016,9 +1022,13 @@ TEST_P(BpxconvRoundTrip, GivesBackTheSameBytes) {
     dir.write("unit.01.bpx", original);
     const std::string picture = std::string("unit.01.") + c.format;
 
-    RunResult out = runBpxconv(dir.path(), {"-t", c.format, "unit.01.bpx"});
+    std::vector<std::string> outArgs = {"-t", c.format, "unit.01.bpx"};
+    outArgs.insert(outArgs.begin(), c.outArgs.begin(), c.outArgs.end());
+    RunResult out = runBpxconv(dir.path(), outArgs);
     ASSERT_EQ(out.status, 0) << out.err;
-    RunResult back = runBpxconv(dir.path(), {"-o", "back/", picture});
+    std::vector<std::string> backArgs = {"-o", "back/", picture};
+    backArgs.insert(backArgs.begin(), c.backArgs.begin(), c.backArgs.end());
+    RunResult back = runBpxconv(dir.path(), backArgs);
     ASSERT_EQ(back.status, 0) << back.err;
 
     EXPECT_EQ(readFile(dir.file("back/unit.01.bpx")), original);
@@ -1026,9 +1036,23 @@ TEST_P(BpxconvRoundTrip, GivesBackTheSameBytes) {
 }
 
 const RoundTripCase kRoundTrips[] = {
-    {"bmp_odd_width", 7, 5, "bmp"}, {"bmp_one_pixel", 1, 1, "bmp"}, {"bmp_wide", 301, 3, "bmp"},
-    {"bmp_tall", 2, 129, "bmp"},    {"png_odd_width", 7, 5, "png"}, {"png_one_pixel", 1, 1, "png"},
-    {"png_wide", 301, 3, "png"},    {"png_tall", 2, 129, "png"},
+    {"bmp_odd_width", 7, 5, "bmp"},
+    {"bmp_one_pixel", 1, 1, "bmp"},
+    {"bmp_wide", 301, 3, "bmp"},
+    {"bmp_tall", 2, 129, "bmp"},
+    {"png_odd_width", 7, 5, "png"},
+    {"png_one_pixel", 1, 1, "png"},
+    {"png_wide", 301, 3, "png"},
+    {"png_tall", 2, 129, "png"},
+    // A transparent index is the PNG's business: the way back needs no option
+    // to read the picture, and with the same one it changes nothing either.
+    {"png_transparent_back_without", 7, 5, "png", {"--transparent", "0"}},
+    {"png_transparent_back_with_the_same",
+     7,
+     5,
+     "png",
+     {"--transparent", "7"},
+     {"--transparent", "7"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, BpxconvRoundTrip, ::testing::ValuesIn(kRoundTrips),
@@ -1142,6 +1166,41 @@ TEST(BpxconvOptions, TransparentPixelsOfAPictureBecomeTheIndexGiven) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("rgba.bpx")));
     EXPECT_EQ(with.status, 0) << with.err;
     EXPECT_EQ(readFile(dir.file("t.bpx")), makeBpx(2, 1, {200, 9}));
+}
+
+// A sprite as paint programs export it, made by Pillow: a palette image whose
+// table has several entries of alpha 0 and one of partial alpha. The table's
+// alpha does not stop the conversion; --transparent takes the clear entries.
+TEST(BpxconvOptions, SpriteWithSeeThroughEntriesKeepsItsIndices) {
+    if (!pillowAvailable())
+        GTEST_SKIP() << "Pillow is not installed for /usr/bin/python3";
+    TempDir dir;
+    dir.write("Pal/003W.PAL", makePal(kDefault));
+    std::string colours;
+    for (const Rgb& c : kDefault)
+        colours += std::to_string(c.red) + "," + std::to_string(c.green) + "," +
+                   std::to_string(c.blue) + ",";
+    // Entries 0 and 5 clear, 9 half see-through, the rest opaque.
+    const std::string script = "import sys\n"
+                               "from PIL import Image\n"
+                               "im = Image.new('P', (4, 2))\n"
+                               "im.putpalette([" +
+                               colours +
+                               "])\n"
+                               "im.putdata([0, 5, 9, 12, 12, 9, 5, 0])\n"
+                               "alpha = bytearray([255] * 16)\n"
+                               "alpha[0] = alpha[5] = 0\n"
+                               "alpha[9] = 128\n"
+                               "im.save(sys.argv[1], transparency=bytes(alpha))\n";
+    ASSERT_EQ(runPython(script, {dir.file("sprite.png")}).status, 0);
+
+    RunResult plain = runBpxconv(dir.path(), {"sprite.png"});
+    RunResult clear = runBpxconv(dir.path(), {"--transparent", "200", "-o", "t.bpx", "sprite.png"});
+
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(readFile(dir.file("sprite.bpx")), makeBpx(4, 2, {0, 5, 9, 12, 12, 9, 5, 0}));
+    EXPECT_EQ(clear.status, 0) << clear.err;
+    EXPECT_EQ(readFile(dir.file("t.bpx")), makeBpx(4, 2, {200, 200, 9, 12, 12, 9, 200, 200}));
 }
 
 // The options of the way back reach the picture reader: each row one run
