@@ -1312,9 +1312,8 @@ TEST_P(BpxconvTargets, LeaveTheTargetAsACarefulEditorWould) {
     const std::string input = inputs.write("in.bpx", makePatternBpx(3, 2));
     const std::string palette = inputs.write("colours.pal", makePal(kChosen));
 
-    RunResult run =
-        runBpxconv(sandbox.Dir().path(), {"-p", palette, "-o", c.target, input}, RLIM_INFINITY,
-                   [&] { return dropRootInChild() && (unnamedFiles || refuseUnnamedFiles()); });
+    RunResult run = runBpxconv(sandbox.Dir().path(), {"-p", palette, "-o", c.target, input},
+                               RLIM_INFINITY, [&] { return BecomeTheSaver(unnamedFiles); });
 
     ASSERT_NE(run.status, 125) << "could not become an ordinary user";
     EXPECT_EQ(run.status, c.refused ? 1 : 0);
