@@ -684,6 +684,21 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Runs, Bpxconv, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An input the system fails to read is named with the system's reason, not
+// taken for a file that ends early. The fault: a picture name linked to the
+// memory of the reading process, whose first page nobody can read (EIO).
+TEST(BpxconvReadErrors, NameTheSystemsReason) {
+    TempDir dir;
+    std::filesystem::create_symlink("/proc/self/mem", dir.file("x.png"));
+
+    RunResult run = runBpxconv(dir.path(), {"x.png"});
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(linesOf(run.err),
+              std::vector<std::string>{"bpxconv: x.png: cannot read file: Input/output error"});
+    EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"x.png"}) << "no output";
+}
+
 // What the user asked to see must reach them: a write error on standard
 // output is a failure with a message, not exit status 0.
 TEST(BpxconvStandardOutput, AWriteErrorIsAFailure) {
