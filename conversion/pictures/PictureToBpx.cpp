@@ -10,6 +10,7 @@
 // converted as if the table had no alpha, but for the one thing asked for
 // with a transparent index: entries of alpha 0 become that index.
 
+#include "BpxHeader.h"
 #include "ColourMatcher.h"
 #include "MissingColours.h"
 #include "PictureCodecs.h"
@@ -23,10 +24,11 @@ namespace {
 
 using IndexMap = std::array<std::uint8_t, 256>;
 
+// The picture's size fits (the readers check it against BpxMaxSide).
 void writeHeader(TStream& out, const PictureLayout& layout) {
-    std::uint8_t header[4] = {std::uint8_t(layout.width), std::uint8_t(layout.width >> 8),
-                              std::uint8_t(layout.height), std::uint8_t(layout.height >> 8)};
-    out.WriteBuffer(header, sizeof header);
+    std::uint8_t bytes[BpxHeader::Size];
+    BpxHeader{std::uint16_t(layout.width), std::uint16_t(layout.height)}.ToBytes(bytes);
+    out.WriteBuffer(bytes, sizeof bytes);
 }
 
 std::string at(std::uint32_t x, std::uint32_t y) {
