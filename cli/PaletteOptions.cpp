@@ -1,13 +1,14 @@
 #include "PaletteOptions.h"
 
 #include "ActPalette.h"
-#include "ReplacingFileStream.h"
 #include "Exceptions.h"
 #include "FileStream.h"
 #include "FileSystem.h"
 #include "GimpPalette.h"
 #include "PaletteColours.h"
 #include "PictureCodecs.h"
+#include "ReplacingFileStream.h"
+#include "StreamFailure.h"
 
 #include <algorithm>
 #include <array>
@@ -127,8 +128,8 @@ std::string ReadPaletteFile(const ConvertOptions& options, TPalette& dest) {
     try {
         std::string reason = readPalette(options, kindOf(path, PaletteKind::ViewerFile), dest);
         return reason.empty() ? reason : named(path, reason);
-    } catch (const EReadError& e) {
-        return named(path, e.Message());
+    } catch (const EReadError& e) { // without an errno: the file shrank while it was read
+        return named(path, e.ErrorCode ? StreamFailure("cannot read file", e, "") : e.Message());
     }
 }
 

@@ -684,20 +684,47 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Runs, Bpxconv, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// An input the system fails to read is named with the system's reason, not
-// taken for a file that ends early. The fault: a picture name linked to the
-// memory of the reading process, whose first page nobody can read (EIO).
-TEST(BpxconvReadErrors, NameTheSystemsReason) {
-    TempDir dir;
-    std::filesystem::create_symlink("/proc/self/mem", dir.file("x.png"));
+// A file the system fails to read is named with the system's reason, not
+// taken for one that ends early. The fault: a name linked to the memory of
+// the reading process, whose first page nobody can read (EIO).
+struct ReadErrorCase {
+    const char* name;
+    const char* unreadable; // the name linked to the fault
+    std::vector<std::string> args;
+    int status;
+};
 
-    RunResult run = runBpxconv(dir.path(), {"x.png"});
-
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(linesOf(run.err),
-              std::vector<std::string>{"bpxconv: x.png: cannot read file: Input/output error"});
-    EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"x.png"}) << "no output";
+void PrintTo(const ReadErrorCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class BpxconvReadErrors : public ::testing::TestWithParam<ReadErrorCase> {};
+
+TEST_P(BpxconvReadErrors, NameTheSystemsReason) {
+    const ReadErrorCase& c = GetParam();
+    TempDir dir;
+    dir.write("a.bpx", makePatternBpx(3, 2));
+    std::filesystem::create_symlink("/proc/self/mem", dir.file(c.unreadable));
+
+    RunResult run = runBpxconv(dir.path(), c.args);
+
+    EXPECT_EQ(run.status, c.status);
+    std::vector<std::string> lines = linesOf(run.err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(),
+              "bpxconv: " + std::string(c.unreadable) + ": cannot read file: Input/output error");
+    EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"a.bpx", c.unreadable}))
+        << "no output";
+}
+
+const ReadErrorCase kReadErrors[] = {
+    {"picture", "x.png", {"x.png"}, 1},
+    {"palette", "x.pal", {"-p", "x.pal", "a.bpx"}, 2},
+    {"palette_from_a_picture", "x.png", {"-p", "x.png", "a.bpx"}, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Inputs, BpxconvReadErrors, ::testing::ValuesIn(kReadErrors),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // What the user asked to see must reach them: a write error on standard
 // output is a failure with a message, not exit status 0.
