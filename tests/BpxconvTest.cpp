@@ -685,8 +685,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, Bpxconv, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A file the system fails to read is named with the system's reason, not
-// taken for one that ends early. The fault: a name linked to the memory of
-// the reading process, whose first page nobody can read (EIO).
+// taken for one that ends early. The fault: a name linked to a file that
+// fails to read (EIO).
 struct ReadErrorCase {
     const char* name;
     const char* unreadable; // the name linked to the fault
@@ -704,7 +704,10 @@ TEST_P(BpxconvReadErrors, NameTheSystemsReason) {
     const ReadErrorCase& c = GetParam();
     TempDir dir;
     dir.write("a.bpx", makePatternBpx(3, 2));
-    std::filesystem::create_symlink("/proc/self/mem", dir.file(c.unreadable));
+    const std::string failing = fileThatFailsToRead();
+    if (failing.empty())
+        GTEST_SKIP() << "no file on this system fails to read";
+    std::filesystem::create_symlink(failing, dir.file(c.unreadable));
 
     RunResult run = runBpxconv(dir.path(), c.args);
 

@@ -183,10 +183,12 @@ void PrintTo(const ReadCase& c, std::ostream* os) {
 const ReadCase readCases[] = {
     {"folder", [](auto& d) { return std::make_unique<FolderOpenedAsAFile>(d.mkdir("dir.bpx")); },
      EISDIR},
-    // The memory of the reading process, which has nothing at address 0.
-    {"unreadable range",
-     [](auto&) {
-         return std::make_unique<TFileStream>("/proc/self/mem", TFileStream::Mode::OpenRead);
+    {"input output error",
+     [](auto&) -> std::unique_ptr<TFileStream> {
+         const std::string file = fileThatFailsToRead();
+         if (file.empty())
+             return nullptr;
+         return std::make_unique<TFileStream>(file, TFileStream::Mode::OpenRead);
      },
      EIO},
     {"end of file",
@@ -205,6 +207,8 @@ class FileStreamReads : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(FileStreamReads, TellAFailureFromTheEnd) {
     TempDir dir;
     std::unique_ptr<TFileStream> file = GetParam().open(dir);
+    if (!file)
+        GTEST_SKIP() << "no file on this system fails to read";
     const int error = GetParam().error;
     char buffer[64];
     if (error) {
