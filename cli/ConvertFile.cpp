@@ -3,18 +3,7 @@
 #include "BpxToBmpFile.h"
 #include "DeferredOutputFile.h"
 #include "Exceptions.h"
-
-#include <cstring>
-
-namespace {
-
-// "cannot create file: Permission denied": what failed and the system's
-// reason; the file is named once, by the caller.
-std::string failure(const char* what, const EStreamError& e, const char* withoutCode) {
-    return std::string(what) + ": " + (e.ErrorCode ? std::strerror(e.ErrorCode) : withoutCode);
-}
-
-} // namespace
+#include "StreamFailure.h"
 
 ConversionResult ConvertFile(const std::string& input, const std::string& output, bool syncToDisk) {
     return ConvertFile(input, output, syncToDisk,
@@ -32,13 +21,13 @@ ConversionResult ConvertFile(const std::string& input, const std::string& output
         out.Commit(syncToDisk);
         return {true, {}, size};
     } catch (const EFOpenError& e) {
-        return Failed(input, failure("cannot open file", e, "not a regular file"));
+        return Failed(input, StreamFailure("cannot open file", e, "not a regular file"));
     } catch (const EReadError& e) {
-        return Failed(input, failure("cannot read file", e, "it ends too early"));
+        return Failed(input, StreamFailure("cannot read file", e, "it ends too early"));
     } catch (const EFCreateError& e) {
-        return Failed(output, failure("cannot create file", e, "not a regular file"));
+        return Failed(output, StreamFailure("cannot create file", e, "not a regular file"));
     } catch (const EWriteError& e) {
-        return Failed(output, failure("cannot write file", e, "input/output error"));
+        return Failed(output, StreamFailure("cannot write file", e, "input/output error"));
     } catch (const EStreamError& e) {
         return Failed(output, e.Message());
     } catch (const std::exception& e) {

@@ -14,6 +14,7 @@
 #include "OutputPlan.h"
 #include "PaletteFile.h"
 #include "ProgressLine.h"
+#include "StreamFailure.h"
 
 #include <cerrno>
 #include <csignal>
@@ -44,6 +45,9 @@ std::string loadPalettes(const ConvertOptions& options, bool& havePalette) {
     havePalette = false;
     try {
         havePalette = Format_BPX::Initialization();
+    } catch (const EReadError& e) { // an open error names the file, a read error does not
+        return std::string(Format_BPX::DefaultPaletteName) + ": " +
+               StreamFailure("cannot read file", e, e.Message().c_str());
     } catch (const Exception& e) {
         return e.Message();
     }

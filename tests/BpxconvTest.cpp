@@ -10,6 +10,7 @@
 #include "SaveTargets.h"
 #include "Unprivileged.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -750,6 +751,55 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Runs, Bpxconv, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A file the system fails to read is named with the system's reason, not
+// taken for one that ends early. The fault: a name linked to a file that
+// fails to read (EIO).
+struct ReadErrorCase {
+    const char* name;
+    const char* unreadable; // the name linked to the fault
+    std::vector<std::string> args;
+    int status;
+};
+
+void PrintTo(const ReadErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BpxconvReadErrors : public ::testing::TestWithParam<ReadErrorCase> {};
+
+TEST_P(BpxconvReadErrors, NameTheSystemsReason) {
+    const ReadErrorCase& c = GetParam();
+    TempDir dir;
+    dir.write("a.bpx", makePatternBpx(3, 2));
+    const std::string failing = fileThatFailsToRead();
+    if (failing.empty())
+        GTEST_SKIP() << "no file on this system fails to read";
+    const std::filesystem::path unreadable = dir.file(c.unreadable);
+    std::filesystem::create_directories(unreadable.parent_path());
+    std::filesystem::create_symlink(failing, unreadable);
+
+    RunResult run = runBpxconv(dir.path(), c.args);
+
+    EXPECT_EQ(run.status, c.status);
+    std::vector<std::string> lines = linesOf(run.err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(),
+              "bpxconv: " + std::string(c.unreadable) + ": cannot read file: Input/output error");
+    std::vector<std::string> present{"a.bpx", *std::filesystem::path(c.unreadable).begin()};
+    std::sort(present.begin(), present.end());
+    EXPECT_EQ(listFolder(dir.path()), present) << "no output";
+}
+
+const ReadErrorCase kReadErrors[] = {
+    {"picture", "x.png", {"x.png"}, 1},
+    {"palette", "x.pal", {"-p", "x.pal", "a.bpx"}, 2},
+    {"palette_from_a_picture", "x.png", {"-p", "x.png", "a.bpx"}, 2},
+    {"default_palette", "Pal/003W.PAL", {"a.bpx"}, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Inputs, BpxconvReadErrors, ::testing::ValuesIn(kReadErrors),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // What the user asked to see must reach them: a write error on standard
 // output is a failure with a message, not exit status 0.
 TEST(BpxconvStandardOutput, AWriteErrorIsAFailure) {
@@ -1059,8 +1109,14 @@ Bytes trueColourBmp(std::uint32_t width, std::uint32_t height, const std::vector
 struct RoundTripCase {
     const char* name;
     std::uint16_t width, height;
-    const char* format; // of the picture in between
+    const char* format;                     // of the picture in between
+    std::vector<std::string> outArgs = {};  // options of the way out
+    std::vector<std::string> backArgs = {}; // options of the way back
 };
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BpxconvRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
@@ -1074,9 +1130,13 @@ TEST_P(BpxconvRoundTrip, GivesBackTheSameBytes) {
     dir.write("unit.01.bpx", original);
     const std::string picture = std::string("unit.01.") + c.format;
 
-    RunResult out = runBpxconv(dir.path(), {"-t", c.format, "unit.01.bpx"});
+    std::vector<std::string> outArgs = {"-t", c.format, "unit.01.bpx"};
+    outArgs.insert(outArgs.begin(), c.outArgs.begin(), c.outArgs.end());
+    RunResult out = runBpxconv(dir.path(), outArgs);
     ASSERT_EQ(out.status, 0) << out.err;
-    RunResult back = runBpxconv(dir.path(), {"-o", "back/", picture});
+    std::vector<std::string> backArgs = {"-o", "back/", picture};
+    backArgs.insert(backArgs.begin(), c.backArgs.begin(), c.backArgs.end());
+    RunResult back = runBpxconv(dir.path(), backArgs);
     ASSERT_EQ(back.status, 0) << back.err;
 
     EXPECT_EQ(readFile(dir.file("back/unit.01.bpx")), original);
@@ -1084,9 +1144,23 @@ TEST_P(BpxconvRoundTrip, GivesBackTheSameBytes) {
 }
 
 const RoundTripCase kRoundTrips[] = {
-    {"bmp_odd_width", 7, 5, "bmp"}, {"bmp_one_pixel", 1, 1, "bmp"}, {"bmp_wide", 301, 3, "bmp"},
-    {"bmp_tall", 2, 129, "bmp"},    {"png_odd_width", 7, 5, "png"}, {"png_one_pixel", 1, 1, "png"},
-    {"png_wide", 301, 3, "png"},    {"png_tall", 2, 129, "png"},
+    {"bmp_odd_width", 7, 5, "bmp"},
+    {"bmp_one_pixel", 1, 1, "bmp"},
+    {"bmp_wide", 301, 3, "bmp"},
+    {"bmp_tall", 2, 129, "bmp"},
+    {"png_odd_width", 7, 5, "png"},
+    {"png_one_pixel", 1, 1, "png"},
+    {"png_wide", 301, 3, "png"},
+    {"png_tall", 2, 129, "png"},
+    // A transparent index is the PNG's business: the way back needs no option
+    // to read the picture, and with the same one it changes nothing either.
+    {"png_transparent_back_without", 7, 5, "png", {"--transparent", "0"}},
+    {"png_transparent_back_with_the_same",
+     7,
+     5,
+     "png",
+     {"--transparent", "7"},
+     {"--transparent", "7"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, BpxconvRoundTrip, ::testing::ValuesIn(kRoundTrips),
@@ -1235,6 +1309,41 @@ TEST(BpxconvOptions, TransparentPixelsOfAPictureBecomeTheIndexGiven) {
     EXPECT_EQ(readFile(dir.file("t.bpx")), makeBpx(2, 1, {200, 9}));
 }
 
+// A sprite as paint programs export it, made by Pillow: a palette image whose
+// table has several entries of alpha 0 and one of partial alpha. The table's
+// alpha does not stop the conversion; --transparent takes the clear entries.
+TEST(BpxconvOptions, SpriteWithSeeThroughEntriesKeepsItsIndices) {
+    if (!pillowAvailable())
+        GTEST_SKIP() << "Pillow is not installed for /usr/bin/python3";
+    TempDir dir;
+    dir.write("Pal/003W.PAL", makePal(kDefault));
+    std::string colours;
+    for (const Rgb& c : kDefault)
+        colours += std::to_string(c.red) + "," + std::to_string(c.green) + "," +
+                   std::to_string(c.blue) + ",";
+    // Entries 0 and 5 clear, 9 half see-through, the rest opaque.
+    const std::string script = "import sys\n"
+                               "from PIL import Image\n"
+                               "im = Image.new('P', (4, 2))\n"
+                               "im.putpalette([" +
+                               colours +
+                               "])\n"
+                               "im.putdata([0, 5, 9, 12, 12, 9, 5, 0])\n"
+                               "alpha = bytearray([255] * 16)\n"
+                               "alpha[0] = alpha[5] = 0\n"
+                               "alpha[9] = 128\n"
+                               "im.save(sys.argv[1], transparency=bytes(alpha))\n";
+    ASSERT_EQ(runPython(script, {dir.file("sprite.png")}).status, 0);
+
+    RunResult plain = runBpxconv(dir.path(), {"sprite.png"});
+    RunResult clear = runBpxconv(dir.path(), {"--transparent", "200", "-o", "t.bpx", "sprite.png"});
+
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(readFile(dir.file("sprite.bpx")), makeBpx(4, 2, {0, 5, 9, 12, 12, 9, 5, 0}));
+    EXPECT_EQ(clear.status, 0) << clear.err;
+    EXPECT_EQ(readFile(dir.file("t.bpx")), makeBpx(4, 2, {200, 200, 9, 12, 12, 9, 200, 200}));
+}
+
 // The options of the way back reach the picture reader: each row one run
 // on one picture, in a grey palette (grey i at index i).
 struct BackCase {
@@ -1348,7 +1457,7 @@ TEST_P(BpxconvTargets, LeaveTheTargetAsACarefulEditorWould) {
 
     RunResult run =
         runBpxconvAsOrdinaryUser(sandbox.Dir().path(), {"-p", palette, "-o", c.target, input},
-                                 [&] { return unnamedFiles || refuseUnnamedFiles(); });
+                                 [&] { return BecomeTheSaver(unnamedFiles); });
 
     ASSERT_NE(run.status, 125) << "could not become an ordinary user";
     EXPECT_EQ(run.status, c.refused ? 1 : 0);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 
@@ -528,24 +529,131 @@ TEST_P(Alpha, InTrueColour) {
     Check(path, makeBpx(2, 1, {40, c.transparent.value_or(0)}));
 }
 
-TEST_P(Alpha, InAnIndexedPicturesTransparencyChunk) {
-    const AlphaCase& c = GetParam();
-    PngFileLayout layout;
-    layout.plte = rgbTriples(palette, 256);
-    layout.trns = Bytes(51, 255);
-    layout.trns[50] = c.alpha;
-    layout.samples = {40, 50};
-    std::string path = dir.file("trns.png");
-    requirePython(writePng(path, 2, 1, layout));
-    Check(path, makeBpx(2, 1, {40, c.transparent.value_or(0)}));
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Pixels, Alpha,
     ::testing::Values(AlphaCase{"clear_with_index", 0, 7, ""},
                       AlphaCase{"clear_without_index", 0, std::nullopt, "is transparent"},
                       AlphaCase{"partial_with_index", 128, 7, "partly transparent (alpha 128)"},
                       AlphaCase{"partial_without_index", 1, std::nullopt, "partly transparent"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- alpha in a colour table ----
+
+// A colour table's alpha says nothing about the pixels: they go by index and
+// colour as without it, and only with a transparent index do the entries of
+// alpha 0 become that index. The picture is a PNG palette image of 4 pixels
+// showing the palette colours 40, 50, 60 and 70; its table is the palette,
+// the palette reversed (index i shows palette colour 255 - i), or the palette
+// with entry 50 set to a colour the palette lacks.
+enum class Table { Palette, Reversed, OffColourAt50 };
+
+struct TableAlphaCase {
+    const char* name;
+    Table table;
+    std::vector<std::pair<int, std::uint8_t>> alphas; // entries of the tRNS chunk
+    std::optional<std::uint8_t> transparent;
+    bool keepIndices;
+    Bytes expected;     // the BPX indices
+    const char* reason; // non-empty: refused, with this reason in it
+};
+void PrintTo(const TableAlphaCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const Bytes kPixels = {40, 50, 60, 70};
+const Bytes kReversedPixels = {215, 205, 195, 185}; // the same colours, reversed table
+
+class TableAlpha : public PictureCodecsTest, public ::testing::WithParamInterface<TableAlphaCase> {
+protected:
+    // A colour testPalette() does not hold.
+    TPaletteEntry offPaletteColour() const {
+        for (std::uint8_t red = 0;; ++red) {
+            TPaletteEntry colour{};
+            colour.Red = red;
+            colour.Green = 0x34;
+            colour.Blue = 0x12;
+            if (std::find(palette.begin(), palette.end(), colour) == palette.end())
+                return colour;
+        }
+    }
+    TPalette tableOf(Table kind) const {
+        TPalette table = palette;
+        if (kind == Table::Reversed)
+            std::reverse(table.begin(), table.end());
+        if (kind == Table::OffColourAt50)
+            table[50] = offPaletteColour();
+        return table;
+    }
+};
+
+TEST_P(TableAlpha, PixelsGoByIndexAndColour) {
+    const TableAlphaCase& c = GetParam();
+    PngFileLayout layout;
+    layout.plte = rgbTriples(tableOf(c.table), 256);
+    int last = 0;
+    for (const auto& [entry, alpha] : c.alphas)
+        last = std::max(last, entry);
+    layout.trns = Bytes(std::size_t(last) + 1, 255);
+    for (const auto& [entry, alpha] : c.alphas)
+        layout.trns[std::size_t(entry)] = alpha;
+    const Bytes& pixels = c.table == Table::Reversed ? kReversedPixels : kPixels;
+    layout.samples.assign(pixels.begin(), pixels.end());
+    std::string path = dir.file("sprite.png");
+    requirePython(writePng(path, 4, 1, layout));
+
+    ToBpxOptions options = against(palette, c.transparent);
+    options.keepIndices = c.keepIndices;
+    Bytes bpx;
+    ToBpxResult result = toBpx(path, options, bpx);
+    if (*c.reason) {
+        EXPECT_FALSE(result.converted);
+        EXPECT_NE(result.reason.find(c.reason), std::string::npos) << result.reason;
+        EXPECT_TRUE(bpx.empty()) << "a checked colour table fails before anything is written";
+    } else {
+        ASSERT_TRUE(result.converted) << result.reason;
+        EXPECT_EQ(bpx, makeBpx(4, 1, c.expected));
+    }
+}
+
+constexpr std::optional<std::uint8_t> kNoIndex;
+constexpr const char* kMissing = "1 colour is not in the palette";
+using Alphas = std::vector<std::pair<int, std::uint8_t>>;
+const Alphas kClear50 = {{50, 0}}, kClearSeveral = {{40, 0}, {60, 0}, {200, 0}};
+const Alphas kPartial = {{50, 128}, {60, 1}, {70, 254}}, kPartial50Clear60 = {{50, 128}, {60, 0}};
+const Alphas kClear205 = {{205, 0}}, kPartial205 = {{205, 100}}, kPartial50 = {{50, 128}};
+
+// Expected indices: 7 where the clear entries' pixels were.
+const Bytes k7For50 = {40, 7, 60, 70}, k7For40And60 = {7, 50, 7, 70}, k7For60 = {40, 50, 7, 70};
+const Bytes kKept7For205 = {215, 7, 195, 185}, kRefused = {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, TableAlpha,
+    ::testing::Values(
+        TableAlphaCase{"clear_entry", Table::Palette, kClear50, kNoIndex, false, kPixels, ""},
+        TableAlphaCase{"clear_entry_with_index", Table::Palette, kClear50, 7, false, k7For50, ""},
+        TableAlphaCase{"several_clear_entries", Table::Palette, kClearSeveral, kNoIndex, false,
+                       kPixels, ""},
+        TableAlphaCase{"several_clear_entries_with_index", Table::Palette, kClearSeveral, 7, false,
+                       k7For40And60, ""},
+        TableAlphaCase{"partial_entries", Table::Palette, kPartial, kNoIndex, false, kPixels, ""},
+        TableAlphaCase{"partial_and_clear_with_index", Table::Palette, kPartial50Clear60, 7, false,
+                       k7For60, ""},
+        TableAlphaCase{"clear_entry_is_the_index_given", Table::Palette, kClear50, 50, false,
+                       kPixels, ""},
+        TableAlphaCase{"reordered_clear_entry", Table::Reversed, kClear205, kNoIndex, false,
+                       kPixels, ""},
+        TableAlphaCase{"reordered_clear_entry_with_index", Table::Reversed, kClear205, 7, false,
+                       k7For50, ""},
+        TableAlphaCase{"reordered_partial_entry_with_index", Table::Reversed, kPartial205, 7, false,
+                       kPixels, ""},
+        TableAlphaCase{"kept_indices_clear_entry_with_index", Table::Reversed, kClear205, 7, true,
+                       kKept7For205, ""},
+        TableAlphaCase{"clear_entry_not_in_the_palette", Table::OffColourAt50, kClear50, kNoIndex,
+                       false, kRefused, kMissing},
+        TableAlphaCase{"clear_entry_not_in_the_palette_with_index", Table::OffColourAt50, kClear50,
+                       7, false, k7For50, ""},
+        TableAlphaCase{"partial_entry_not_in_the_palette_with_index", Table::OffColourAt50,
+                       kPartial50, 7, false, kRefused, kMissing}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PictureCodecsTest, ColourTableMatchingThePaletteOnlyWhereUsedKeepsIndices) {

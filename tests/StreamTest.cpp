@@ -11,10 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -156,6 +160,84 @@ TEST(FileStream, WriteGatherPutsThePiecesBetweenBufferedWritesInOrder) {
 }
 
 // Every way a stream operation can fail, with the text the user is shown.
+// ---- what a failing read says ----
+
+// A folder opened as a file: reading it fails with EISDIR, as a disk that
+// fails fails with EIO.
+class FolderOpenedAsAFile : public TFileStream {
+public:
+    explicit FolderOpenedAsAFile(const std::string& folder)
+        : TFileStream(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), folder) {}
+};
+
+struct ReadCase {
+    const char* name;
+    std::function<std::unique_ptr<TFileStream>(const TempDir&)> open;
+    int error; // the errno the reads must carry; 0: the file ends after 2 bytes
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const ReadCase readCases[] = {
+    {"folder", [](auto& d) { return std::make_unique<FolderOpenedAsAFile>(d.mkdir("dir.bpx")); },
+     EISDIR},
+    {"input output error",
+     [](auto&) -> std::unique_ptr<TFileStream> {
+         const std::string file = fileThatFailsToRead();
+         if (file.empty())
+             return nullptr;
+         return std::make_unique<TFileStream>(file, TFileStream::Mode::OpenRead);
+     },
+     EIO},
+    {"end of file",
+     [](auto& d) {
+         return std::make_unique<TFileStream>(d.write("short.bin", {1, 2}),
+                                              TFileStream::Mode::OpenRead);
+     },
+     0},
+};
+
+class FileStreamReads : public ::testing::TestWithParam<ReadCase> {};
+
+// A failing read is an error with the system's reason, never the end of the
+// file; the end of the file is a short read, and ReadBuffer's error without
+// a reason.
+TEST_P(FileStreamReads, TellAFailureFromTheEnd) {
+    TempDir dir;
+    std::unique_ptr<TFileStream> file = GetParam().open(dir);
+    if (!file)
+        GTEST_SKIP() << "no file on this system fails to read";
+    const int error = GetParam().error;
+    char buffer[64];
+    if (error) {
+        try {
+            file->Read(buffer, sizeof buffer);
+            ADD_FAILURE() << "no error raised";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.ErrorCode, error) << std::strerror(e.ErrorCode);
+        }
+    } else {
+        EXPECT_EQ(file->Read(buffer, sizeof buffer), 2u);
+    }
+    file->SetPosition(0);
+    try {
+        file->ReadBuffer(buffer, sizeof buffer);
+        ADD_FAILURE() << "no error raised";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.ErrorCode, error) << std::strerror(e.ErrorCode);
+        EXPECT_EQ(e.Message(), "Stream read error");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, FileStreamReads, ::testing::ValuesIn(readCases),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
 struct ErrorCase {
     const char* name;
     std::function<void(const TempDir&)> action;

@@ -48,7 +48,7 @@ bool LoadPalette(const std::string& FileName, bool Reverse, TPalette& Dest) {
         return false;
     TFileStream file(FileName, TFileStream::Mode::OpenRead);
     std::vector<std::uint8_t> bytes(PalFileSize);
-    // A read that fails part-way is not an error: what was read is used.
+    // A file that ends early is not an error: what it holds is used.
     const std::size_t held = file.Read(bytes.data(), bytes.size());
     bytes.resize(held);
     if (BeginsLikeSignedPalette(bytes)) {

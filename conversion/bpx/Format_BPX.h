@@ -42,8 +42,9 @@ constexpr std::uint32_t PalFileSize = 768; // 256 colour triples
 
 // Reads a palette file into Dest. Reverse: the triples are red, green, blue
 // (otherwise blue, green, red). False, with Dest untouched, when no such file
-// exists; EFOpenError when it exists but cannot be opened. A short file
-// changes only the bytes it holds; bytes past 768 are not used.
+// exists; EFOpenError when it exists but cannot be opened, EReadError (with
+// the system's reason) when it cannot be read. A short file changes only the
+// bytes it holds; bytes past 768 are not used.
 // A well-formed JASC-PAL or RIFF palette (recognised by its content) gives its
 // colours to entries 0, 1, 2, ...; without Reverse, red and blue exchanged.
 // A file that begins like one of them but breaks its format is raw triples.

@@ -8,6 +8,7 @@
 #include "PaletteColours.h"
 #include "PaletteFileName.h"
 #include "PictureCodecs.h"
+#include "StreamFailure.h"
 
 #include <algorithm>
 #include <cstring>
@@ -158,8 +159,8 @@ PaletteFileResult ReadPaletteFile(const std::string& path, const PaletteReadOpti
     try {
         std::string reason = readPalette(path, options, dest);
         return {reason.empty() ? reason : named(path, reason)};
-    } catch (const EReadError& e) {
-        return {named(path, e.Message())};
+    } catch (const EReadError& e) { // without an errno: the file shrank while it was read
+        return {named(path, e.ErrorCode ? StreamFailure("cannot read file", e, "") : e.Message())};
     } catch (const Exception& e) {
         return {e.Message()}; // names the file itself: "Cannot open file x.pal"
     }

@@ -50,11 +50,16 @@ private:
 bool BPXToPNG(const std::string& fileName, TStream& out, const TPalette& palette,
               std::optional<std::uint8_t> transparent);
 
+// Alpha is a property of the pixels only in true-colour pictures: there a
+// pixel of alpha 0 needs `transparent`, and partial alpha is refused. In a
+// colour table it is not: indexed pictures are converted by their indices and
+// colours as if the table had no alpha, except that with `transparent` the
+// pixels of entries of alpha 0 become that index (whatever the other options).
 struct ToBpxOptions {
     const TPalette* palette = nullptr;       // nullptr: no palette at all
     bool keepIndices = false;                // copy indices whatever the colour table says
     bool nearest = false;                    // colours not in the palette: the nearest one
-    std::optional<std::uint8_t> transparent; // pixels of alpha 0 become this index
+    std::optional<std::uint8_t> transparent; // what pixels of alpha 0 become (see above)
 };
 
 struct ToBpxResult {

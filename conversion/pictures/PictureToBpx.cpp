@@ -2,6 +2,13 @@
 // when the colours they use sit at the same indices of the palette, so that a
 // picture made from a BPX image comes back byte for byte; otherwise every
 // colour goes to the palette index of exactly that colour.
+//
+// Alpha means two things. In a true-colour picture it belongs to each pixel,
+// and a pixel a palette index cannot show is refused. In a colour table it
+// belongs to the table (a sprite's see-through entry, a PNG we wrote with a
+// transparent index): the pixels are still indices of colours and are
+// converted as if the table had no alpha, but for the one thing asked for
+// with a transparent index: entries of alpha 0 become that index.
 
 #include "BpxHeader.h"
 #include "ColourMatcher.h"
@@ -17,12 +24,10 @@ namespace {
 
 using IndexMap = std::array<std::uint8_t, 256>;
 
+// The picture's size fits (the readers check it against BpxHeader::MaxSide).
 void writeHeader(TStream& out, const PictureLayout& layout) {
-    // The readers refused anything larger than a BPX image (CheckBpxSize).
-    const BpxHeader header{static_cast<std::uint16_t>(layout.width),
-                           static_cast<std::uint16_t>(layout.height)};
     std::uint8_t bytes[BpxHeader::Size];
-    header.ToBytes(bytes);
+    BpxHeader{std::uint16_t(layout.width), std::uint16_t(layout.height)}.ToBytes(bytes);
     out.WriteBuffer(bytes, sizeof bytes);
 }
 
@@ -30,8 +35,8 @@ std::string at(std::uint32_t x, std::uint32_t y) {
     return "at x " + std::to_string(x) + ", y " + std::to_string(y);
 }
 
-// The index a pixel of this alpha gets when it is not opaque; faults say why
-// it cannot have one.
+// The index a true-colour pixel of this alpha gets when it is not opaque;
+// faults say why it cannot have one.
 std::uint8_t transparentIndex(std::uint8_t alpha, std::uint32_t x, std::uint32_t y,
                               const ToBpxOptions& options) {
     if (alpha != 0)
@@ -87,10 +92,22 @@ TPalette fullTable(const PictureLayout& layout) {
 }
 
 bool tableIsPalette(const PictureLayout& layout, const TPalette& palette) {
-    return fullTable(layout) == palette &&
-           std::all_of(layout.alpha.begin(), layout.alpha.end(), [](auto a) { return a == 255; });
+    return fullTable(layout) == palette;
 }
 
+// Whether the pixels of table entry `i` become the transparent index.
+bool becomesTransparent(const PictureLayout& layout, int i, const ToBpxOptions& options) {
+    return options.transparent && layout.alpha[i] == 0;
+}
+
+IndexMap identityMap() {
+    IndexMap map;
+    std::iota(map.begin(), map.end(), 0);
+    return map;
+}
+
+// Indices mapped through their colours to the palette's; entries that become
+// the transparent index are left to markTransparent.
 IndexMap mapIndices(PictureReader& reader, const ToBpxOptions& options) {
     const PictureLayout& layout = reader.Layout();
     const TPalette& palette = *options.palette;
@@ -99,28 +116,18 @@ IndexMap mapIndices(PictureReader& reader, const ToBpxOptions& options) {
     // Used indices in the order their first pixels are read.
     std::vector<int> order;
     for (int i = 0; i < 256; ++i)
-        if (used[i])
+        if (used[i] && !becomesTransparent(layout, i, options))
             order.push_back(i);
     std::sort(order.begin(), order.end(), [&](int a, int b) {
         return std::pair(used[a]->y, used[a]->x) < std::pair(used[b]->y, used[b]->x);
     });
 
-    IndexMap map;
-    std::iota(map.begin(), map.end(), 0);
-    bool same = true;
-    for (int i : order) {
-        if (layout.alpha[i] != 255)
-            map[i] = transparentIndex(layout.alpha[i], used[i]->x, used[i]->y, options);
-        else if (table[i] != palette[i])
-            same = false;
-    }
-    if (same)
+    IndexMap map = identityMap();
+    if (std::all_of(order.begin(), order.end(), [&](int i) { return table[i] == palette[i]; }))
         return map;
     ColourMatcher matcher(palette, options.nearest);
     MissingColours missing;
     for (int i : order) {
-        if (layout.alpha[i] != 255)
-            continue;
         int index = matcher.Find(ColourMatcher::Rgb(table[i]));
         if (index < 0)
             missing.Add(ColourMatcher::Rgb(table[i]), used[i]->x, used[i]->y);
@@ -132,12 +139,19 @@ IndexMap mapIndices(PictureReader& reader, const ToBpxOptions& options) {
     return map;
 }
 
+void markTransparent(IndexMap& map, const PictureLayout& layout, const ToBpxOptions& options) {
+    for (int i = 0; i < 256; ++i)
+        if (becomesTransparent(layout, i, options))
+            map[i] = *options.transparent;
+}
+
 void convertIndexed(PictureReader& reader, TStream& out, const ToBpxOptions& options) {
-    if (options.keepIndices || !options.palette ||
-        tableIsPalette(reader.Layout(), *options.palette))
-        return copyRows(reader, out, nullptr);
-    IndexMap map = mapIndices(reader, options);
-    copyRows(reader, out, &map);
+    const PictureLayout& layout = reader.Layout();
+    const bool asTheyAre =
+        options.keepIndices || !options.palette || tableIsPalette(layout, *options.palette);
+    IndexMap map = asTheyAre ? identityMap() : mapIndices(reader, options);
+    markTransparent(map, layout, options);
+    copyRows(reader, out, map == identityMap() ? nullptr : &map);
 }
 
 void convertTrueColour(PictureReader& reader, TStream& out, const ToBpxOptions& options) {

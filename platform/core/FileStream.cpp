@@ -82,7 +82,9 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count) {
         ssize_t n = ::pread(fd_, out + done, count - done, static_cast<off_t>(position_ + done));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n < 0) // the position stays: nothing of this read counts
+            throw EReadError(errno);
+        if (n == 0)
             break;
         done += static_cast<std::size_t>(n);
     }

@@ -19,6 +19,9 @@ public:
     TFileStream(const std::string& fileName, Mode mode);
     ~TFileStream() override;
 
+    // Fewer bytes than asked only at the end of the file. EReadError with the
+    // system's reason (an I/O error, a folder read as a file) when a read
+    // fails, also part-way: a fault of the disk is not the end of the file.
     std::size_t Read(void* buffer, std::size_t count) override;
     std::size_t Write(const void* buffer, std::size_t count) override;
     std::uint64_t Size() const override;

@@ -16,6 +16,8 @@ namespace {
 
 constexpr int kMaxLinksFollowed = 40; // as the kernel, before ELOOP
 constexpr std::size_t kCopyBuffer = 1024 * 1024;
+constexpr mode_t kNewFileMode = 0666;     // less the umask, as for any new file
+constexpr mode_t kPrivateFileMode = 0600; // for content that is not yet the file's
 
 std::string folderOf(const std::string& path) {
     auto slash = path.find_last_of('/');
@@ -89,11 +91,13 @@ struct NewFile {
 // otherwise hidden beside it. `needName`: it will be linked into the folder.
 // A name is registered before the file exists, so that no moment is left in
 // which an interruption would miss it; the names are ours alone (process id
-// and counter).
-NewFile createFileBeside(const std::string& path, bool needName) {
+// and counter). `namedMode` is the mode a named file is created with (less
+// the umask); a file without a name, which nobody else can open, gets the
+// mode of any new file.
+NewFile createFileBeside(const std::string& path, bool needName, mode_t namedMode) {
     NewFile file;
     if (unnamedFilesUsable(needName)) {
-        file.fd = ::open(folderOf(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        file.fd = ::open(folderOf(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kNewFileMode);
         if (file.fd >= 0 || !unnamedFilesUnsupported(errno)) {
             file.error = errno;
             return file;
@@ -102,7 +106,7 @@ NewFile createFileBeside(const std::string& path, bool needName) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         file.name = hiddenNameBeside(path);
         file.registration = TempFileRegistration(file.name);
-        file.fd = ::open(file.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        file.fd = ::open(file.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, namedMode);
         if (file.fd >= 0)
             return file;
         file.error = errno;
@@ -218,7 +222,12 @@ TReplacingFileStream::Preparation TReplacingFileStream::Prepare(const std::strin
     Preparation p{Examine(target), {}};
     Destination& d = p.destination;
     if (!d.inPlace) {
-        NewFile beside = createFileBeside(d.path, true);
+        // A new file is created with the mode it will keep, as open() gives
+        // one (0666 less the umask, or the folder's default ACL): a mode
+        // worked out and set afterwards would miss the ACL. A file that
+        // replaces another starts private and takes the old one's mode.
+        const mode_t namedMode = d.exists ? kPrivateFileMode : kNewFileMode;
+        NewFile beside = createFileBeside(d.path, true, namedMode);
         if (beside.fd >= 0 && (!d.exists || TakeOverIdentity(beside.fd, d.old))) {
             p.temp.fd = beside.fd;
             p.temp.name = beside.name;
@@ -234,7 +243,7 @@ TReplacingFileStream::Preparation TReplacingFileStream::Prepare(const std::strin
     }
     int error = 0;
     for (const std::string& folder : scratchFolders(d.path)) {
-        NewFile scratch = createFileBeside(folder + "scratch", false);
+        NewFile scratch = createFileBeside(folder + "scratch", false, kPrivateFileMode);
         if (!scratch.name.empty()) // it needs no name: drop it at once
             ::unlink(scratch.name.c_str());
         if (scratch.fd >= 0) {

@@ -7,7 +7,8 @@
 // - By rename: the temporary file, given the old file's owner, group and
 //   mode, is renamed over the target: whole or not at all. For a new file,
 //   and for an existing one when the rename changes nothing a user would
-//   notice.
+//   notice. A new file gets the mode any new file gets (0666 less the umask,
+//   or the folder's default ACL), whichever kind of temporary file it was.
 // - In place: the complete temporary file is copied over the old file, which
 //   keeps its inode, owner, group, mode, ACLs and links. For a target reached
 //   through a symbolic link, one with other hard links, one whose folder may

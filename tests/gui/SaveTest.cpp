@@ -356,7 +356,7 @@ TEST_P(SavingTo, LeavesTheTargetAsACarefulEditorWould) {
     const std::string target = sandbox.Path(c.target);
 
     int status = runInChild([&] {
-        if (!dropRootInChild() || !(unnamedFiles || refuseUnnamedFiles()))
+        if (!BecomeTheSaver(unnamedFiles))
             return 3;
         saveAs(target);
         if (c.refused)

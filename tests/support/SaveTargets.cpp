@@ -1,5 +1,7 @@
 #include "SaveTargets.h"
 
+#include "Unprivileged.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <fcntl.h>
@@ -178,6 +180,7 @@ void SaveTargetSandbox::ExpectAfterSave(const Bytes& picture) const {
     Status after = statusOf(c.receives);
     if (!receiverExisted_) {
         EXPECT_EQ(after.uid, SaverUid());
+        EXPECT_EQ(after.mode, 0666 & ~kSaverUmask) << "a new file: 0666 less the umask";
         return;
     }
     EXPECT_EQ(after.uid, receiverBefore_.uid) << "owner";
@@ -229,4 +232,9 @@ bool refuseUnnamedFiles() {
     sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
     return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+bool BecomeTheSaver(bool unnamedFiles) {
+    ::umask(kSaverUmask);
+    return dropRootInChild() && (unnamedFiles || refuseUnnamedFiles());
 }

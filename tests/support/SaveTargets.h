@@ -79,3 +79,11 @@ bool WritingBegun(pid_t pid, const std::string& folder);
 // In a child process: makes creating unnamed files (O_TMPFILE) fail as on a
 // file system without them, for this process and the programs it starts.
 bool refuseUnnamedFiles();
+
+// The umask the saver works under, so that the mode of a new file is known:
+// 0666 less it, whichever kind of temporary file the save went through.
+constexpr mode_t kSaverUmask = 027;
+
+// In a child process: becomes the saver (gives up root, takes kSaverUmask)
+// and, unless `unnamedFiles`, refuses unnamed files. False when that fails.
+bool BecomeTheSaver(bool unnamedFiles);

@@ -1,6 +1,7 @@
 #include "TempDir.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -77,4 +78,15 @@ std::string unreadableRegularFile(const TempDir& dir) {
         return file;
     const std::string kernelSetting = "/proc/sys/vm/drop_caches"; // mode 0200, root included
     return unreadable(kernelSetting) ? kernelSetting : std::string();
+}
+
+std::string fileThatFailsToRead() {
+    const std::string memory = "/proc/self/mem";
+    int fd = ::open(memory.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    char byte;
+    bool fails = ::pread(fd, &byte, 1, 0) < 0 && errno == EIO;
+    ::close(fd);
+    return fails ? memory : std::string();
 }

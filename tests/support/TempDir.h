@@ -45,3 +45,9 @@ std::vector<std::string> listFolder(const std::filesystem::path& folder);
 // a file without rights for an ordinary user; for root, a write-only kernel
 // setting. Empty when the system offers none (the caller skips).
 std::string unreadableRegularFile(const TempDir& dir);
+
+// A regular file that opens but whose first byte the system fails to read
+// with an I/O error (EIO): the memory of the reading process, which has
+// nothing at address 0. Empty when this system does not fail so (the caller
+// skips).
+std::string fileThatFailsToRead();
