@@ -61,13 +61,6 @@ QFont designedFont(int pixels, bool bold = false) {
     return font;
 }
 
-BmpColourTable colourTableOf(const TPalette& palette) {
-    BmpColourTable table{};
-    for (std::size_t i = 0; i < table.size(); ++i)
-        table[i] = {palette[i].Blue, palette[i].Green, palette[i].Red, palette[i].Reserved};
-    return table;
-}
-
 QBoxLayout* withoutMargins(QBoxLayout* layout) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -235,7 +228,7 @@ void TForm1::FormShow(QObject*) {
 // more copies of a picture that may be gigabytes. An empty picture stays so.
 void TForm1::FileListBox2Click(QObject*) {
     LoadPalette(FileListBox2->FileName(), CheckBox1->isChecked(), Palette);
-    Image1->SetColourTable(colourTableOf(Palette));
+    Image1->SetColourTable(Palette); // a palette is a colour table
 }
 
 // The value fields beside "Ширина:" and "Высота:" show the picture's size.

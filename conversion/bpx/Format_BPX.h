@@ -11,16 +11,9 @@
 
 class TStream;
 
-// One colour, laid out as a BMP colour-table entry.
-struct TPaletteEntry {
-    std::uint8_t Blue = 0;
-    std::uint8_t Green = 0;
-    std::uint8_t Red = 0;
-    std::uint8_t Reserved = 0; // 0 after every load
-
-    bool operator==(const TPaletteEntry&) const = default;
-};
-static_assert(sizeof(TPaletteEntry) == 4, "a palette entry is a 4-byte colour-table entry");
+// One colour, a BMP colour-table entry: Blue, Green, Red, and Reserved (0
+// after every load).
+using TPaletteEntry = RgbQuad;
 
 using TPalette = std::array<TPaletteEntry, 256>;
 static_assert(sizeof(TPalette) == BMP_COLOUR_TABLE_8BIT);

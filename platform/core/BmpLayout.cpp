@@ -92,10 +92,10 @@ std::array<std::uint8_t, BMP_COLOUR_TABLE_8BIT> EncodeColourTable(const BmpColou
     std::array<std::uint8_t, BMP_COLOUR_TABLE_8BIT> bytes{};
     for (std::size_t i = 0; i < table.size(); ++i) {
         const RgbQuad& c = table[i];
-        bytes[4 * i] = c.blue;
-        bytes[4 * i + 1] = c.green;
-        bytes[4 * i + 2] = c.red;
-        bytes[4 * i + 3] = c.reserved;
+        bytes[4 * i] = c.Blue;
+        bytes[4 * i + 1] = c.Green;
+        bytes[4 * i + 2] = c.Red;
+        bytes[4 * i + 3] = c.Reserved;
     }
     return bytes;
 }

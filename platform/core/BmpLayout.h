@@ -39,14 +39,16 @@ struct BitmapInfoHeader {
 };
 
 // One colour-table entry (RGBQUAD), in the order of its bytes in the file.
+// The converter's palette entries are the same thing (TPaletteEntry).
 struct RgbQuad {
-    std::uint8_t blue = 0;
-    std::uint8_t green = 0;
-    std::uint8_t red = 0;
-    std::uint8_t reserved = 0;
+    std::uint8_t Blue = 0;
+    std::uint8_t Green = 0;
+    std::uint8_t Red = 0;
+    std::uint8_t Reserved = 0;
 
     bool operator==(const RgbQuad&) const = default;
 };
+static_assert(sizeof(RgbQuad) == 4, "a colour-table entry is 4 bytes");
 using BmpColourTable = std::array<RgbQuad, BMP_COLOURS_8BIT>;
 
 std::array<std::uint8_t, BMP_FILEHDR_SIZE> EncodeFileHeader(const BitmapFileHeader& header);
