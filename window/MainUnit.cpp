@@ -46,9 +46,6 @@ constexpr int PageColumnWidth = 183;
 // FilterComboBox1's entry for BPX images, its only one.
 constexpr int BpxFilterIndex = 0;
 
-// Relative to the working directory; letter case does not matter.
-constexpr const char* PaletteFolder = "Pal";
-
 // Shown instead of the save dialog when the picture holds no image: the
 // BPX page can be on show with an empty picture when the very first image
 // passed the converter but the bitmap refused it.
@@ -218,7 +215,7 @@ void TForm1::FileListBox1DblClick(QObject*) {
 void TForm1::FormShow(QObject*) {
     StartDir = CurrentDirectory();
     SaveDialog1.InitialDir = StartDir;
-    FileListBox2->ApplyFilePath(FindPathIgnoringCase(StartDir, PaletteFolder));
+    FileListBox2->ApplyFilePath(FindPathIgnoringCase(StartDir, Format_BPX::PaletteFolderName));
 }
 
 // Reads the chosen palette into Palette (a missing file leaves it as it was)
