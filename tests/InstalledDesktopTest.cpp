@@ -125,6 +125,26 @@ TEST(InstalledStaged, AStagedInstallLeavesTheDatabaseToThePackage) {
     EXPECT_FALSE(QFile::exists(qs(root.file("stage/usr/local/share/mime/mime.cache"))));
 }
 
+// Everything staged as a package stages it: the man page's title line names
+// the version the installed bpxconv prints, both filled in from one place.
+TEST(InstalledStaged, TheManPageNamesTheVersionBpxconvPrints) {
+    TempDir root;
+    std::string stage = root.file("stage");
+    Finished installed = run(CMAKE_COMMAND, {"--install", qs(BuildFolder()), "--prefix", "/usr"},
+                             {{"DESTDIR", qs(stage)}});
+    ASSERT_EQ(installed.status, 0) << installed.output.toStdString();
+    Finished printed = run(qs(stage + "/usr/bin/bpxconv"), {"--version"});
+    std::string version = printed.output.toStdString();
+    ASSERT_EQ(printed.status, 0) << version;
+    ASSERT_TRUE(version.starts_with("bpxconv ") && version.ends_with("\n")) << version;
+    version = version.substr(8, version.size() - 9);
+
+    QFile page(qs(stage + "/usr/share/man/man1/bpxconv.1"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_EQ(page.readLine().toStdString(),
+              ".TH BPXCONV 1 \"\" \"Ostrevan Converter " + version + "\" \"User Commands\"\n");
+}
+
 // The thumbnailer, started as a thumbnail service starts it: the program and
 // its arguments from the entry's Exec line, found on PATH.
 class Thumbnailer : public Installed {

@@ -67,7 +67,7 @@ QBoxLayout* withoutMargins(QBoxLayout* layout) {
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
-    setWindowTitle("Ostrevan Converter v0.1");
+    setWindowTitle("Ostrevan Converter v" OSTREVAN_VERSION);
     setFont(designedFont(WindowFontPixels));
     setAttribute(Qt::WA_WindowPropagation); // the menus' pop-ups take the font too
     auto* client = new QWidget(this);
