@@ -138,7 +138,7 @@ BmpPictureHeader ReadBmpPictureHeader(TFileStream& file) {
     std::array<std::uint8_t, BMP_FILEHDR_SIZE> fileBytes{};
     readAt(file, 0, fileBytes.data(), fileBytes.size());
     BitmapFileHeader fileHeader = DecodeFileHeader(fileBytes);
-    if (fileHeader.signature != std::array<std::uint8_t, 2>{'B', 'M'})
+    if (fileHeader.signature != BMP_SIGNATURE)
         throw EPictureFault("not a BMP picture");
     BmpInfoFields fields = readInfoHeader(file, h);
     std::uint64_t masksEnd = readMasksAfterHeader(file, fields.info.size, h);

@@ -23,9 +23,12 @@ constexpr std::uint32_t BMP_COLOURS_8BIT = 256;
 constexpr std::uint32_t BMP_COLOUR_TABLE_8BIT = BMP_COLOURS_8BIT * 4;
 constexpr std::uint32_t BMP_PIXELS_OFFSET_8BIT = BMP_HEADERS_SIZE + BMP_COLOUR_TABLE_8BIT; // 1078
 
+// The first two bytes of every BMP file.
+constexpr std::array<std::uint8_t, 2> BMP_SIGNATURE{'B', 'M'};
+
 struct BitmapFileHeader {
-    std::array<std::uint8_t, 2> signature{'B', 'M'}; // "BM"
-    std::uint32_t fileSize = 0;                      // bytes in the whole file
+    std::array<std::uint8_t, 2> signature = BMP_SIGNATURE;
+    std::uint32_t fileSize = 0; // bytes in the whole file
     std::uint16_t reserved1 = 0;
     std::uint16_t reserved2 = 0;
     std::uint32_t pixelOffset = 0; // where the pixel rows start, from the file's start

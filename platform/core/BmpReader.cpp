@@ -24,7 +24,7 @@ void readFileHeader(TStream& stream) {
     stream.ReadBuffer(bytes.data(), bytes.size());
     // The file size and pixel offset are not used: the colour table follows
     // the headers at once and the pixels follow the table.
-    if (DecodeFileHeader(bytes).signature != std::array<std::uint8_t, 2>{'B', 'M'})
+    if (DecodeFileHeader(bytes).signature != BMP_SIGNATURE)
         throw EInvalidGraphic();
 }
 
