@@ -290,7 +290,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
     if (help)
         return {ParsedArguments::Action::ShowHelp, {}, helpText()};
     if (version)
-        return {ParsedArguments::Action::ShowVersion, {}, "bpxconv " BPXCONV_VERSION "\n"};
+        return {ParsedArguments::Action::ShowVersion, {}, "bpxconv " OSTREVAN_VERSION "\n"};
     for (int i = optind; i < argc; ++i)
         options.inputs.push_back(argv[static_cast<std::size_t>(i)]); // in the order given
     if (!options.paletteOut.empty() && !options.inputs.empty())

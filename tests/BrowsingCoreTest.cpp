@@ -12,6 +12,8 @@
 #include "Unprivileged.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -126,6 +128,47 @@ TEST(Paths, AbsoluteJoinedAndSplitIntoLevels) {
     EXPECT_EQ(LastPathPart("/home/ann"), "ann");
     EXPECT_EQ(LastPathPart("/"), "/");
 }
+
+TEST(Paths, ParentFolderOfEachKindOfPath) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/ann/tree.bpx", "/home/ann"}, {"/home", "/"},    {"/", "/"},
+        {"maps/tree.bpx", "maps"},           {"tree.bpx", "."}, {"", "."},
+    };
+    for (const auto& [path, parent] : cases)
+        EXPECT_EQ(ParentFolder(path), parent) << path;
+}
+
+struct NearestCase {
+    const char* name;
+    const char* start;
+    Names having;
+    const char* found;
+    Names asked; // the folders asked about, in order
+};
+
+class NearestFolder : public ::testing::TestWithParam<NearestCase> {};
+
+TEST_P(NearestFolder, ClimbsFromTheFolderItselfAndStopsAtTheFirstThatHas) {
+    const NearestCase& c = GetParam();
+    Names asked;
+    std::string found = NearestFolderWhere(c.start, [&](const std::string& folder) {
+        asked.push_back(folder);
+        return std::find(c.having.begin(), c.having.end(), folder) != c.having.end();
+    });
+    EXPECT_EQ(found, c.found);
+    EXPECT_EQ(asked, c.asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, NearestFolder,
+    ::testing::Values(NearestCase{"itself", "/a/b", {"/a/b", "/a"}, "/a/b", {"/a/b"}},
+                      NearestCase{"above", "/a/b/c", {"/a", "/"}, "/a", {"/a/b/c", "/a/b", "/a"}},
+                      NearestCase{"root", "/a/b", {"/"}, "/", {"/a/b", "/a", "/"}},
+                      NearestCase{"none", "/a/b", {"/c"}, "", {"/a/b", "/a", "/"}},
+                      NearestCase{"the_root_alone", "/", {}, "", {"/"}},
+                      // A path that is not absolute ends at the current directory.
+                      NearestCase{"relative", "a/b", {}, "", {"a/b", "a", "."}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CurrentDirectory, OfADeletedFolderIsFileNotFound) {
     int status = runInChild([] {

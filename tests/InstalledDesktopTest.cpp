@@ -125,6 +125,36 @@ TEST(InstalledStaged, AStagedInstallLeavesTheDatabaseToThePackage) {
     EXPECT_FALSE(QFile::exists(qs(root.file("stage/usr/local/share/mime/mime.cache"))));
 }
 
+// Everything staged as a package stages it: each man page's title line names
+// the version its installed program prints, both filled in from one place.
+// The pages are installed gzipped.
+TEST(InstalledStaged, TheManPagesNameTheVersionTheProgramsPrint) {
+    TempDir root;
+    std::string stage = root.file("stage");
+    Finished installed = run(CMAKE_COMMAND, {"--install", qs(BuildFolder()), "--prefix", "/usr"},
+                             {{"DESTDIR", qs(stage)}});
+    ASSERT_EQ(installed.status, 0) << installed.output.toStdString();
+    for (std::string program : {"bpxconv", "ostrevan", "ostrevan-thumbnailer"}) {
+        SCOPED_TRACE(program);
+        Finished printed = run(qs(stage + "/usr/bin/" + program), {"--version"});
+        std::string version = printed.output.toStdString();
+        ASSERT_EQ(printed.status, 0) << version;
+        ASSERT_TRUE(version.starts_with(program + " ") && version.ends_with("\n")) << version;
+        version = version.substr(program.size() + 1, version.size() - program.size() - 2);
+
+        Finished page =
+            run("gzip", {"-dc", qs(stage + "/usr/share/man/man1/" + program + ".1.gz")});
+        ASSERT_EQ(page.status, 0) << page.output.toStdString();
+        QString title;
+        for (const QByteArray& line : page.output.split('\n'))
+            if (line.startsWith(".TH "))
+                title = QString::fromUtf8(line);
+        std::string name = QString::fromStdString(program).toUpper().toStdString();
+        EXPECT_EQ(title.toStdString(), ".TH " + name + " 1 \"\" \"Ostrevan Converter " + version +
+                                           "\" \"User Commands\"");
+    }
+}
+
 // The thumbnailer, started as a thumbnail service starts it: the program and
 // its arguments from the entry's Exec line, found on PATH.
 class Thumbnailer : public Installed {

@@ -46,9 +46,6 @@ constexpr int PageColumnWidth = 183;
 // FilterComboBox1's entry for BPX images, its only one.
 constexpr int BpxFilterIndex = 0;
 
-// Relative to the working directory; letter case does not matter.
-constexpr const char* PaletteFolder = "Pal";
-
 // Shown instead of the save dialog when the picture holds no image: the
 // BPX page can be on show with an empty picture when the very first image
 // passed the converter but the bitmap refused it.
@@ -61,13 +58,6 @@ QFont designedFont(int pixels, bool bold = false) {
     return font;
 }
 
-BmpColourTable colourTableOf(const TPalette& palette) {
-    BmpColourTable table{};
-    for (std::size_t i = 0; i < table.size(); ++i)
-        table[i] = {palette[i].Blue, palette[i].Green, palette[i].Red, palette[i].Reserved};
-    return table;
-}
-
 QBoxLayout* withoutMargins(QBoxLayout* layout) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -77,7 +67,7 @@ QBoxLayout* withoutMargins(QBoxLayout* layout) {
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
-    setWindowTitle("Ostrevan Converter v0.1");
+    setWindowTitle("Ostrevan Converter v" OSTREVAN_VERSION);
     setFont(designedFont(WindowFontPixels));
     setAttribute(Qt::WA_WindowPropagation); // the menus' pop-ups take the font too
     auto* client = new QWidget(this);
@@ -225,7 +215,7 @@ void TForm1::FileListBox1DblClick(QObject*) {
 void TForm1::FormShow(QObject*) {
     StartDir = CurrentDirectory();
     SaveDialog1.InitialDir = StartDir;
-    FileListBox2->ApplyFilePath(FindPathIgnoringCase(StartDir, PaletteFolder));
+    FileListBox2->ApplyFilePath(FindPathIgnoringCase(StartDir, Format_BPX::PaletteFolderName));
 }
 
 // Reads the chosen palette into Palette (a missing file leaves it as it was)
@@ -235,7 +225,7 @@ void TForm1::FormShow(QObject*) {
 // more copies of a picture that may be gigabytes. An empty picture stays so.
 void TForm1::FileListBox2Click(QObject*) {
     LoadPalette(FileListBox2->FileName(), CheckBox1->isChecked(), Palette);
-    Image1->SetColourTable(colourTableOf(Palette));
+    Image1->SetColourTable(Palette); // a palette is a colour table
 }
 
 // The value fields beside "Ширина:" and "Высота:" show the picture's size.

@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "FileListBox.h"
 #include "FileSystem.h"
+#include "Format_BPX.h"
 #include "MainUnit.h"
 #include "Paths.h"
 
@@ -17,27 +18,15 @@
 
 namespace {
 
-constexpr const char* PaletteFolder = "Pal";
-
-std::string folderOf(const std::string& absolutePath) {
-    std::size_t slash = absolutePath.rfind('/');
-    return slash == 0 ? "/" : absolutePath.substr(0, slash);
-}
-
 bool hasPaletteFolder(const std::string& folder) {
-    return DirectoryExists(FindPathIgnoringCase(folder, PaletteFolder));
+    return DirectoryExists(FindPathIgnoringCase(folder, Format_BPX::PaletteFolderName));
 }
 
 // The nearest folder at or above `folder` with a "Pal" folder; `folder`
 // itself when none has.
 std::string startFolderFor(const std::string& folder) {
-    std::string level = folder;
-    while (!hasPaletteFolder(level)) {
-        if (level == "/")
-            return folder;
-        level = folderOf(level);
-    }
-    return level;
+    std::string found = NearestFolderWhere(folder, hasPaletteFolder);
+    return found.empty() ? folder : found;
 }
 
 void checkFolderReadable(const std::string& folder) {
@@ -65,7 +54,7 @@ StartArgument resolve(const std::string& argument) {
         throw EFOpenError(argument);
     checkFileReadable(argument);
     std::string file = AbsolutePath(argument);
-    return {startFolderFor(folderOf(file)), file};
+    return {startFolderFor(ParentFolder(file)), file};
 }
 
 void enter(const std::string& folder) {
@@ -90,7 +79,7 @@ StartArgument TakeStartArgument(const std::vector<std::string>& arguments) {
 }
 
 void OpenStartFile(TForm1& form, const std::string& file) {
-    form.DirectoryListBox1->SetDirectory(folderOf(file));
+    form.DirectoryListBox1->SetDirectory(ParentFolder(file));
     TFileListBox& images = *form.FileListBox1;
     const std::vector<std::string>& names = images.FileNames();
     auto listed = std::find(names.begin(), names.end(), LastPathPart(file));

@@ -6,22 +6,16 @@
 #include "BmpLayout.h"
 #include "BpxHeader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
 
 class TStream;
 
-// One colour, laid out as a BMP colour-table entry.
-struct TPaletteEntry {
-    std::uint8_t Blue = 0;
-    std::uint8_t Green = 0;
-    std::uint8_t Red = 0;
-    std::uint8_t Reserved = 0; // 0 after every load
-
-    bool operator==(const TPaletteEntry&) const = default;
-};
-static_assert(sizeof(TPaletteEntry) == 4, "a palette entry is a 4-byte colour-table entry");
+// One colour, a BMP colour-table entry: Blue, Green, Red, and Reserved (0
+// after every load).
+using TPaletteEntry = RgbQuad;
 
 using TPalette = std::array<TPaletteEntry, 256>;
 static_assert(sizeof(TPalette) == BMP_COLOUR_TABLE_8BIT);
@@ -64,9 +58,27 @@ TBMPHeader BMPHeaderFor(const BpxHeader& image);
 
 namespace Format_BPX {
 
-// The default palette, relative to the working directory; its letter case is
-// not significant.
-inline constexpr const char* DefaultPaletteName = "Pal/003W.PAL";
+// The palettes' folder, relative to the working directory, and the default
+// palette in it. Their letter case is not significant.
+inline constexpr char PaletteFolderName[] = "Pal";
+inline constexpr char DefaultPaletteFileName[] = "003W.PAL";
+
+namespace detail {
+// "folder/name" made at compile time.
+template <std::size_t FolderSize, std::size_t NameSize>
+constexpr std::array<char, FolderSize + NameSize> folderAndName(const char (&folder)[FolderSize],
+                                                                const char (&name)[NameSize]) {
+    std::array<char, FolderSize + NameSize> path{};
+    std::copy_n(folder, FolderSize - 1, path.begin());
+    path[FolderSize - 1] = '/';
+    std::copy_n(name, NameSize, path.begin() + FolderSize);
+    return path;
+}
+inline constexpr auto DefaultPalettePath = folderAndName(PaletteFolderName, DefaultPaletteFileName);
+} // namespace detail
+
+// The default palette's path, "Pal/003W.PAL".
+inline constexpr const char* DefaultPaletteName = detail::DefaultPalettePath.data();
 
 // Start-up: the palette all black, then the default palette read over it
 // (red, green, blue), then the header template's fixed fields. The open error

@@ -4,16 +4,22 @@
 #include "FileSystem.h"
 #include "Paths.h"
 
+namespace {
+
+std::string defaultPaletteIn(const std::string& folder) {
+    return FindPathIgnoringCase(folder, Format_BPX::DefaultPaletteName);
+}
+
+} // namespace
+
 std::string FindPaletteForFile(const std::string& bpxPath) {
-    std::string folder = AbsolutePath(bpxPath);
-    while (folder != "/") {
-        std::size_t slash = folder.rfind('/');
-        folder = slash == 0 ? "/" : folder.substr(0, slash);
-        std::string palette = FindPathIgnoringCase(folder, Format_BPX::DefaultPaletteName);
-        if (FileExists(palette))
-            return palette;
-    }
-    return {};
+    std::string file = AbsolutePath(bpxPath);
+    if (file == "/")
+        return {}; // a folder, and nothing is above it
+    std::string folder = NearestFolderWhere(ParentFolder(file), [](const std::string& level) {
+        return FileExists(defaultPaletteIn(level));
+    });
+    return folder.empty() ? std::string() : defaultPaletteIn(folder);
 }
 
 TPalette GreyRamp() {

@@ -1,5 +1,7 @@
 #include "RiffPalette.h"
 
+#include "LittleEndian.h"
+
 #include <string_view>
 
 namespace {
@@ -9,15 +11,6 @@ constexpr std::size_t ChunkHeaderSize = 8;  // id, size of the chunk's data
 constexpr std::size_t LogPaletteHeader = 4; // palVersion, palNumEntries
 constexpr std::size_t EntrySize = 4;        // peRed, peGreen, peBlue, peFlags
 
-std::uint32_t read32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 |
-           std::uint32_t(bytes[at + 2]) << 16 | std::uint32_t(bytes[at + 3]) << 24;
-}
-
-std::uint16_t read16(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
-}
-
 bool idAt(std::span<const std::uint8_t> bytes, std::size_t at, std::string_view id) {
     return std::string_view(reinterpret_cast<const char*>(bytes.data()) + at, 4) == id;
 }
@@ -26,7 +19,7 @@ bool idAt(std::span<const std::uint8_t> bytes, std::size_t at, std::string_view 
 std::optional<PaletteColours> readLogPalette(std::span<const std::uint8_t> data) {
     if (data.size() < LogPaletteHeader)
         return std::nullopt;
-    std::size_t count = read16(data, 2);
+    std::size_t count = ReadU16LE(data.data() + 2);
     if (count > MaxPaletteColours || LogPaletteHeader + count * EntrySize > data.size())
         return std::nullopt;
     PaletteColours colours(count);
@@ -49,13 +42,13 @@ std::optional<PaletteColours> ParseRiffPalette(std::span<const std::uint8_t> byt
     if (bytes.size() > MaxRiffPaletteBytes || !BeginsLikeRiffPalette(bytes))
         return std::nullopt;
     // The RIFF size counts from the form type on.
-    std::uint64_t riffEnd = 8 + std::uint64_t(read32(bytes, 4));
+    std::uint64_t riffEnd = 8 + std::uint64_t(ReadU32LE(bytes.data() + 4));
     if (riffEnd < RiffHeaderSize || riffEnd > bytes.size())
         return std::nullopt;
     std::uint64_t at = RiffHeaderSize;
     while (at + ChunkHeaderSize <= riffEnd) {
         std::uint64_t dataStart = at + ChunkHeaderSize;
-        std::uint64_t dataSize = read32(bytes, at + 4);
+        std::uint64_t dataSize = ReadU32LE(bytes.data() + at + 4);
         if (dataSize > riffEnd - dataStart)
             return std::nullopt; // a truncated chunk
         if (idAt(bytes, at, "data"))

@@ -33,6 +33,8 @@ struct BmpPictureHeader {
     std::uint64_t pixelEnd = 0;             // where it ends at the latest (the file's end)
 
     bool Indexed() const { return bitCount <= 8; }
+    // Bytes of pixels in one stored row, without the row's padding.
+    std::uint64_t RowBytes() const { return (std::uint64_t(width) * bitCount + 7) / 8; }
 };
 
 // Reads and checks the headers of the BMP file; EPictureFault with the

@@ -5,6 +5,7 @@
 #include "BmpPictureHeader.h"
 #include "BmpRle.h"
 #include "FileStream.h"
+#include "LittleEndian.h"
 #include "PictureReader.h"
 
 #include <bit>
@@ -55,7 +56,7 @@ public:
             header_.compression == BmpCompression::Rle4)
             return Rle().ReadRow(stored, row);
         file_->SetPosition(header_.pixelOffset + stored * std::uint64_t(stored_.size()));
-        std::size_t want = std::size_t((std::uint64_t(header_.width) * header_.bitCount + 7) / 8);
+        std::size_t want = std::size_t(header_.RowBytes());
         if (file_->Read(stored_.data(), want) != want)
             throw EPictureFault("the file is truncated");
         if (layout_.indexed)
@@ -87,7 +88,7 @@ private:
         const unsigned bytes = header_.bitCount / 8;
         for (std::uint32_t x = 0; x < header_.width; ++x) {
             const std::uint8_t* p = stored_.data() + std::size_t(x) * bytes;
-            std::uint32_t pixel = p[0] | (p[1] << 8);
+            std::uint32_t pixel = ReadU16LE(p);
             if (bytes >= 3)
                 pixel |= std::uint32_t(p[2]) << 16;
             if (bytes == 4)

@@ -1,6 +1,7 @@
 #include "BmpReader.h"
 
 #include "Exceptions.h"
+#include "LittleEndian.h"
 #include "MemoryStream.h"
 #include "Stream.h"
 
@@ -23,7 +24,7 @@ void readFileHeader(TStream& stream) {
     stream.ReadBuffer(bytes.data(), bytes.size());
     // The file size and pixel offset are not used: the colour table follows
     // the headers at once and the pixels follow the table.
-    if (DecodeFileHeader(bytes).signature != std::array<std::uint8_t, 2>{'B', 'M'})
+    if (DecodeFileHeader(bytes).signature != BMP_SIGNATURE)
         throw EInvalidGraphic();
 }
 
@@ -40,18 +41,19 @@ void validateInfoHeader(const BitmapInfoHeader& h) {
 BitmapInfoHeader readInfoHeader(TStream& stream) {
     std::array<std::uint8_t, BMP_INFOHDR_SIZE> bytes{};
     // The header's own size tells its kind; nothing else is read for another kind.
+    // Only the 40-byte header is taken: the kind this program writes.
     stream.ReadBuffer(bytes.data(), 4);
-    if (DecodeInfoHeader(bytes).size != BMP_INFOHDR_SIZE)
+    if (ReadU32LE(bytes.data()) != BMP_INFOHDR_SIZE)
         throw EInvalidGraphic();
     stream.ReadBuffer(bytes.data() + 4, bytes.size() - 4);
-    BitmapInfoHeader info = DecodeInfoHeader(bytes);
+    BitmapInfoHeader info = DecodeInfoHeader(bytes).info;
     validateInfoHeader(info);
     return info;
 }
 
 BmpColourTable readColourTable(TStream& stream, const BitmapInfoHeader& info) {
     std::array<std::uint8_t, BMP_COLOUR_TABLE_8BIT> bytes{};
-    std::size_t count = info.clrUsed == 0 ? BMP_COLOURS_8BIT : info.clrUsed;
+    std::size_t count = BmpColourCount(info); // clrUsed checked: at most 256
     stream.ReadBuffer(bytes.data(), count * 4);
     return DecodeColourTable(std::span(bytes.data(), count * 4));
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <unistd.h>
+#include <utility>
 
 std::string CurrentDirectory() {
     std::string buffer(256, '\0');
@@ -50,4 +51,23 @@ std::string LastPathPart(const std::string& absolutePath) {
     if (slash == std::string::npos || absolutePath.size() == 1)
         return absolutePath;
     return absolutePath.substr(slash + 1);
+}
+
+std::string ParentFolder(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NearestFolderWhere(const std::string& absoluteFolder,
+                               const std::function<bool(const std::string&)>& has) {
+    std::string level = absoluteFolder;
+    while (!has(level)) {
+        std::string above = ParentFolder(level);
+        if (above == level) // the root, or "." for a path without a folder
+            return {};
+        level = std::move(above);
+    }
+    return level;
 }

@@ -2,6 +2,7 @@
 // Absolute folder paths as the browsing controls hold them: '/'-separated,
 // without a trailing '/' except for the root itself.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,3 +23,12 @@ std::vector<std::string> PathLevels(const std::string& absoluteFolder);
 
 // The last part of a path: "/home/ann" gives "ann"; "/" gives "/".
 std::string LastPathPart(const std::string& absolutePath);
+
+// The folder that holds `path`: "/home/ann" gives "/home", "/home" gives "/",
+// "a/b" gives "a", and a name without a folder "." (the current directory).
+std::string ParentFolder(const std::string& path);
+
+// The nearest folder at or above `absoluteFolder` for which `has` is true,
+// from the folder itself up to the root; empty when none is.
+std::string NearestFolderWhere(const std::string& absoluteFolder,
+                               const std::function<bool(const std::string&)>& has);

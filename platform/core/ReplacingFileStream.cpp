@@ -1,6 +1,7 @@
 #include "ReplacingFileStream.h"
 
 #include "Exceptions.h"
+#include "Paths.h"
 
 #include <atomic>
 #include <cerrno>
@@ -19,18 +20,6 @@ constexpr std::size_t kCopyBuffer = 1024 * 1024;
 constexpr mode_t kNewFileMode = 0666;     // less the umask, as for any new file
 constexpr mode_t kPrivateFileMode = 0600; // for content that is not yet the file's
 
-std::string folderOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string randomSuffix() {
     static std::atomic<unsigned> counter{0};
     static thread_local std::mt19937 generator{std::random_device{}()};
@@ -40,7 +29,8 @@ std::string randomSuffix() {
 
 // A hidden name beside `path`, made after it.
 std::string hiddenNameBeside(const std::string& path) {
-    return folderOf(path) + "/." + baseNameOf(path).substr(0, 100) + "." + randomSuffix() + ".tmp";
+    return ParentFolder(path) + "/." + LastPathPart(path).substr(0, 100) + "." + randomSuffix() +
+           ".tmp";
 }
 
 void closeQuietly(int& fd) {
@@ -63,7 +53,7 @@ std::string followLinks(const std::string& target, bool& throughLink) {
         if (n < 0 || static_cast<std::size_t>(n) >= buffer.size())
             throw EFCreateError(target, n < 0 ? errno : ENAMETOOLONG);
         std::string pointee(buffer.data(), static_cast<std::size_t>(n));
-        path = pointee.starts_with('/') ? pointee : folderOf(path) + "/" + pointee;
+        path = pointee.starts_with('/') ? pointee : ParentFolder(path) + "/" + pointee;
         throughLink = true;
     }
     throw EFCreateError(target, ELOOP);
@@ -97,7 +87,7 @@ struct NewFile {
 NewFile createFileBeside(const std::string& path, bool needName, mode_t namedMode) {
     NewFile file;
     if (unnamedFilesUsable(needName)) {
-        file.fd = ::open(folderOf(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kNewFileMode);
+        file.fd = ::open(ParentFolder(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kNewFileMode);
         if (file.fd >= 0 || !unnamedFilesUnsupported(errno)) {
             file.error = errno;
             return file;
@@ -121,7 +111,7 @@ NewFile createFileBeside(const std::string& path, bool needName, mode_t namedMod
 // Folders for the copy that is written over a file in place: beside it
 // first (the same disk), then the system's temporary folder.
 std::vector<std::string> scratchFolders(const std::string& path) {
-    std::vector<std::string> folders{folderOf(path) + "/"};
+    std::vector<std::string> folders{ParentFolder(path) + "/"};
     if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp)
         folders.push_back(std::string(tmp) + "/");
     folders.push_back("/tmp/");
@@ -337,7 +327,7 @@ void TReplacingFileStream::RenameOverTarget(bool syncToDisk) {
     registration_.Release();
     tempName_.clear();
     if (syncToDisk)
-        fsyncFolder(folderOf(destination_.path));
+        fsyncFolder(ParentFolder(destination_.path));
 }
 
 // The target keeps its inode and with it everything attached to it. Room is

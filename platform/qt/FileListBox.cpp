@@ -42,8 +42,7 @@ void TFileListBox::ApplyFilePath(const std::string& path) {
         return;
     }
     std::string name = LastPathPart(absolute);
-    std::size_t slash = absolute.rfind('/');
-    fill(slash == 0 ? "/" : absolute.substr(0, slash), name);
+    fill(ParentFolder(absolute), name);
     auto found = std::find(names_.begin(), names_.end(), name);
     SetItemIndex(found == names_.end() ? -1 : int(found - names_.begin()));
 }

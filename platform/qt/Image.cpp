@@ -42,7 +42,7 @@ void TImage::ColoursChanged() {
     colours_.resize(256);
     const BmpColourTable& table = bitmap_.ColourTable();
     for (int i = 0; i < 256; ++i)
-        colours_[i] = qRgb(table[i].red, table[i].green, table[i].blue);
+        colours_[i] = qRgb(table[i].Red, table[i].Green, table[i].Blue);
     update();
 }
 
@@ -71,7 +71,7 @@ QString TImage::PixelDescription(QPoint pixel) const {
         .arg(pixel.x())
         .arg(pixel.y())
         .arg(index)
-        .arg(hex(c.red), hex(c.green), hex(c.blue));
+        .arg(hex(c.Red), hex(c.Green), hex(c.Blue));
 }
 
 bool TImage::event(QEvent* event) {

@@ -3,7 +3,7 @@
 Bytes colourTableOf(const TBitmap& bitmap) {
     Bytes out;
     for (const RgbQuad& c : bitmap.ColourTable())
-        out.insert(out.end(), {c.blue, c.green, c.red, c.reserved});
+        out.insert(out.end(), {c.Blue, c.Green, c.Red, c.Reserved});
     return out;
 }
 

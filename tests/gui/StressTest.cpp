@@ -138,9 +138,9 @@ TEST(Stress, TenThousandRandomActionsKeepTheRulesAndLeakNothing) {
             if (expected.width != 0) {
                 const BmpColourTable& table = f.Image1->Bitmap().ColourTable();
                 for (int i = 0; i < 256; ++i)
-                    ASSERT_TRUE(table[i].blue == Palette[i].Blue &&
-                                table[i].green == Palette[i].Green &&
-                                table[i].red == Palette[i].Red)
+                    ASSERT_TRUE(table[i].Blue == Palette[i].Blue &&
+                                table[i].Green == Palette[i].Green &&
+                                table[i].Red == Palette[i].Red)
                         << "action " << action << ", entry " << i;
             }
         }
