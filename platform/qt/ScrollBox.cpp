@@ -38,6 +38,31 @@ void TScrollBox::ZoomAt(TZoom zoom, QPoint viewportPoint) {
     verticalScrollBar()->setValue(int(zoom.AnchorScreenPixel(anchorY)) - viewportPoint.y());
 }
 
+void TScrollBox::ZoomIn() {
+    if (image_ != nullptr)
+        ZoomAt(image_->Zoom().In(), viewport()->rect().center());
+}
+
+void TScrollBox::ZoomOut() {
+    if (image_ != nullptr)
+        ZoomAt(image_->Zoom().Out(), viewport()->rect().center());
+}
+
+void TScrollBox::ZoomToOriginal() {
+    ZoomAt(TZoom(), viewport()->rect().center());
+}
+
+// The area is the viewport as it is without scroll bars: a picture that fits
+// needs none.
+void TScrollBox::FitToWindow() {
+    if (image_ == nullptr || image_->Bitmap().Empty())
+        return;
+    const QSize area = maximumViewportSize();
+    const TBitmap& bitmap = image_->Bitmap();
+    ZoomAt(TZoom::Fitting(bitmap.Width(), bitmap.Height(), area.width(), area.height()),
+           QPoint(0, 0));
+}
+
 void TScrollBox::wheelEvent(QWheelEvent* event) {
     if (!(event->modifiers() & Qt::ControlModifier) || image_ == nullptr) {
         wheelTurn_ = 0;
@@ -59,17 +84,16 @@ void TScrollBox::keyPressEvent(QKeyEvent* event) {
         QScrollArea::keyPressEvent(event);
         return;
     }
-    const QPoint centre = viewport()->rect().center();
     switch (event->key()) {
     case Qt::Key_Plus:
     case Qt::Key_Equal:
-        ZoomAt(image_->Zoom().In(), centre);
+        ZoomIn();
         break;
     case Qt::Key_Minus:
-        ZoomAt(image_->Zoom().Out(), centre);
+        ZoomOut();
         break;
     case Qt::Key_0:
-        ZoomAt(TZoom(), centre);
+        ZoomToOriginal();
         break;
     default:
         QScrollArea::keyPressEvent(event);

@@ -157,13 +157,17 @@ TEST_F(View, AClickOnThePictureGivesTheKeysToThePictureArea) {
     EXPECT_EQ(zoomName(), "2");
 }
 
-TEST_F(View, ZoomStopsAt16And1To16) {
+TEST_F(View, ZoomStopsAt16And1To1024) {
     open("small.bpx");
     wheel(QPoint(1, 1), 40);
     EXPECT_EQ(zoomName(), "16");
     EXPECT_EQ(image().size(), QSize(9 * 16, 7 * 16));
-    wheel(QPoint(1, 1), -60);
+    wheel(QPoint(1, 1), -15 - 15);
     EXPECT_EQ(zoomName(), "1/16");
+    wheel(QPoint(1, 1), -1);
+    EXPECT_EQ(zoomName(), "1/32");
+    wheel(QPoint(1, 1), -60);
+    EXPECT_EQ(zoomName(), "1/1024");
     EXPECT_EQ(image().size(), QSize(1, 1));
     EXPECT_EQ(shownAt(QPoint(0, 0)), colourOf(QPoint(0, 0)));
 }
@@ -212,8 +216,8 @@ TEST_F(View, TheTooltipNamesThePixelItsIndexAndItsColour) {
         {-7, {10, 20}, {80, 160}}, {-7, {499, 399}, {3992, 3192}},
     };
     for (const Case& c : cases) {
-        wheel(QPoint(0, 0), -40); // back to the far end, then out to the zoom
-        wheel(QPoint(0, 0), 15 + c.notches);
+        box().ZoomToOriginal(); // back to 1:1, then to the zoom
+        wheel(QPoint(0, 0), c.notches);
         const std::uint8_t index = indexOf(c.pixel);
         const Rgb& colour = colours[index];
         char expected[64];
