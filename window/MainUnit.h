@@ -66,6 +66,13 @@ public:
     void N2Click(QObject* Sender);
     void Button1Click(QObject* Sender);
 
+    // The "Вид" menu, between "Файл" and "О Программе...", and its items.
+    QMenu* ViewMenu = nullptr;
+    QAction* ZoomInItem = nullptr;
+    QAction* ZoomOutItem = nullptr;
+    QAction* OriginalSizeItem = nullptr;
+    QAction* FitToWindowItem = nullptr;
+
 protected:
     // Runs FormShow each time the window turns from hidden to shown, before
     // it appears on the screen; restoring from minimised does not count.
@@ -79,6 +86,9 @@ private:
     void createPictureArea();
     void createMenu();
     void connectHandlers();
+    void createViewMenu();
+    void createNavigationKeys();
+    void openRow(int row);
     void showPictureSize();
 };
 

@@ -1,0 +1,300 @@
+// The "Вид" menu and the keyboard of the window: zoom items, fit to window,
+// stepping through the images with the keys. Driven through the real window.
+
+#include "BpxFixtures.h"
+#include "FileListBox.h"
+#include "Image.h"
+#include "PageControl.h"
+#include "StartedWindow.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTest>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The default palette that the sandbox writes (makeColours of its first
+// file's seed).
+const Colours colours = makeColours(1);
+
+using Files = std::vector<std::pair<std::string, Bytes>>;
+
+std::vector<std::string> sandBoxPaths(const Files& files) {
+    std::vector<std::string> paths{"Pal/", "Pal/003W.PAL"};
+    for (const auto& file : files)
+        paths.push_back(file.first);
+    return paths;
+}
+
+std::string nameOf(TZoom z) {
+    return z.Reduction() > 1 ? "1/" + std::to_string(z.Reduction())
+                             : std::to_string(z.Magnification());
+}
+
+// The window, shown and active, on a folder with the default palette and
+// these images; given another palette, it is chosen in the palette list.
+class ViewWindow {
+public:
+    explicit ViewWindow(const Files& files, const Colours* palette = nullptr)
+        : started(sandBoxPaths(files)) {
+        for (const auto& [name, bytes] : files)
+            started.dir.write(name, bytes);
+        if (palette)
+            started.dir.write("Pal/other.pal", makePal(*palette));
+        started.show();
+        form().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form()));
+        if (palette) {
+            form().FileListBox2->ApplyFilePath(started.path("Pal/other.pal"));
+            form().FileListBox2Click(form().FileListBox2);
+        }
+    }
+
+    TForm1& form() { return *started.form; }
+    TImage& image() { return *form().Image1; }
+    TScrollBox& box() { return *form().ScrollBox1; }
+    TFileListBox& list() { return *form().FileListBox1; }
+
+    int rowOf(const std::string& name) {
+        const auto& names = list().FileNames();
+        return int(std::find(names.begin(), names.end(), name) - names.begin());
+    }
+    // Selects the entry in the list with the keyboard's focus on it and
+    // presses Enter there.
+    void openWithEnter(const std::string& name) {
+        list().setFocus();
+        list().SetItemIndex(rowOf(name));
+        key(Qt::Key_Return);
+    }
+    // A key as the user presses it, to whatever has the focus.
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key, modifiers);
+        QApplication::processEvents();
+    }
+    std::string zoom() { return nameOf(image().Zoom()); }
+    std::string selected() {
+        const int row = list().ItemIndex();
+        return row < 0 ? std::string() : list().FileNames()[std::size_t(row)];
+    }
+    bool pictureShown() {
+        return form().PageControl1->ActivePage() == form().Tab_BPX && image().isVisible();
+    }
+
+    StartedWindow started;
+};
+
+QColor colourOf(std::uint8_t index, const Colours& palette = colours) {
+    return QColor(palette[index].red, palette[index].green, palette[index].blue);
+}
+
+// The pattern picture's index at a pixel (see makePatternBpx).
+std::uint8_t patternIndex(int x, int y) {
+    return std::uint8_t(x * 7 + y * 13);
+}
+
+TEST(ViewMenu, StandsBetweenFileAndAboutWithItsItemsAndKeys) {
+    ViewWindow w({});
+    QList<QAction*> bar = w.form().MainMenu1->actions();
+    ASSERT_EQ(bar.size(), 3);
+    EXPECT_EQ(bar[0], w.form().N1->menuAction());
+    EXPECT_EQ(bar[1], w.form().ViewMenu->menuAction());
+    EXPECT_EQ(bar[1]->text(), "Вид");
+    EXPECT_EQ(bar[2], w.form().N3);
+    struct Item {
+        QAction* action;
+        const char* text;
+        const char* keys;
+    } items[] = {
+        {w.form().ZoomInItem, "Увеличить", "Ctrl++"},
+        {w.form().ZoomOutItem, "Уменьшить", "Ctrl+-"},
+        {w.form().OriginalSizeItem, "Исходный размер", "Ctrl+0"},
+        {w.form().FitToWindowItem, "По размеру окна", "F"},
+    };
+    for (const Item& item : items) {
+        EXPECT_TRUE(w.form().ViewMenu->actions().contains(item.action)) << item.text;
+        EXPECT_EQ(item.action->text(), item.text);
+        EXPECT_EQ(item.action->shortcut().toString(QKeySequence::PortableText), item.keys);
+    }
+}
+
+TEST(ViewMenu, ZoomItemsStepAboutTheMiddleAndOriginalSizeGoesBackTo1To1) {
+    ViewWindow w({{"big.bpx", makePatternBpx(3000, 2000)}});
+    w.openWithEnter("big.bpx");
+    ASSERT_TRUE(w.pictureShown());
+    struct Step {
+        QAction* item;
+        const char* zoom;
+    } steps[] = {{w.form().ZoomInItem, "2"},
+                 {w.form().ZoomInItem, "3"},
+                 {w.form().OriginalSizeItem, "1"},
+                 {w.form().ZoomOutItem, "1/2"},
+                 {w.form().OriginalSizeItem, "1"}};
+    for (const Step& step : steps) {
+        step.item->trigger();
+        EXPECT_EQ(w.zoom(), step.zoom);
+    }
+}
+
+// After Enter in the list the picture area has the focus: the zoom keys
+// and F work there without a click.
+TEST(ViewMenu, AfterAnOpenTheKeysZoomAndFitWithoutAClick) {
+    ViewWindow w({{"big.bpx", makePatternBpx(3000, 2000)}});
+    w.openWithEnter("big.bpx");
+    ASSERT_TRUE(w.pictureShown());
+    EXPECT_TRUE(w.box().isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == &w.box());
+    w.key(Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(w.zoom(), "2");
+    w.key(Qt::Key_Minus, Qt::ControlModifier);
+    w.key(Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(w.zoom(), "1/2");
+    w.key(Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(w.zoom(), "1");
+    w.key(Qt::Key_F);
+    EXPECT_NE(w.zoom(), "1");
+    EXPECT_EQ(w.box().horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(w.box().verticalScrollBar()->maximum(), 0);
+}
+
+// F in the image list is an ordinary letter there.
+TEST(ViewMenu, FOutsideThePictureAreaDoesNotFit) {
+    ViewWindow w({{"big.bpx", makePatternBpx(3000, 2000)}});
+    w.openWithEnter("big.bpx");
+    w.list().setFocus();
+    w.key(Qt::Key_F);
+    EXPECT_EQ(w.zoom(), "1");
+}
+
+struct FitCase {
+    const char* name;
+    std::uint16_t width, height;
+};
+
+class FitToWindow : public ::testing::TestWithParam<FitCase> {};
+
+// The whole picture inside the area, without scroll bars, at the largest
+// zoom that allows it: one step up would not fit. What shows at the corners
+// are the corner pixels that the picking reaches.
+TEST_P(FitToWindow, ShowsTheWholePictureAtTheLargestZoomThatFits) {
+    const FitCase& c = GetParam();
+    ViewWindow w({{"p.bpx", makePatternBpx(c.width, c.height)}});
+    w.openWithEnter("p.bpx");
+    ASSERT_TRUE(w.pictureShown());
+    w.form().FitToWindowItem->trigger();
+    QApplication::processEvents();
+    const QSize area = w.box().maximumViewportSize();
+    const TZoom fit = w.image().Zoom();
+    SCOPED_TRACE("area " + std::to_string(area.width()) + " x " + std::to_string(area.height()) +
+                 ", zoom " + nameOf(fit));
+    EXPECT_LE(w.image().width(), area.width());
+    EXPECT_LE(w.image().height(), area.height());
+    EXPECT_EQ(w.image().size(),
+              QSize(int(fit.ScreenLength(c.width)), int(fit.ScreenLength(c.height))));
+    const TZoom larger = fit.In();
+    if (larger == fit) {
+        EXPECT_EQ(fit, TZoom::Magnify(TZoom::MaxFactor));
+    } else {
+        EXPECT_TRUE(larger.ScreenLength(c.width) > area.width() ||
+                    larger.ScreenLength(c.height) > area.height());
+    }
+    EXPECT_EQ(w.box().horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(w.box().verticalScrollBar()->maximum(), 0);
+    QImage shown = w.box().viewport()->grab().toImage();
+    const QPoint last(w.image().width() - 1, w.image().height() - 1);
+    const int lastX = int(fit.PicturePixel(last.x())), lastY = int(fit.PicturePixel(last.y()));
+    EXPECT_LT(lastX, c.width);
+    EXPECT_LT(lastY, c.height);
+    EXPECT_EQ(shown.pixelColor(w.image().pos()), colourOf(patternIndex(0, 0)));
+    EXPECT_EQ(shown.pixelColor(w.image().pos() + last), colourOf(patternIndex(lastX, lastY)));
+    w.key(Qt::Key_0, Qt::ControlModifier); // and back
+    EXPECT_EQ(w.image().size(), QSize(c.width, c.height));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, FitToWindow,
+                         ::testing::Values(FitCase{"wide", 4000, 30}, FitCase{"tall", 20, 3000},
+                                           FitCase{"tiny", 3, 2}, FitCase{"square", 700, 700},
+                                           FitCase{"widest", 65535, 3},
+                                           FitCase{"one_by_n", 1, 9000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Four files: a, c and d are pictures of different sizes, b is not a BPX
+// image. The keys act in the picture area; the list follows every step.
+TEST(PictureKeys, EnterOpensAndPageKeysHomeAndEndStepThroughTheList) {
+    ViewWindow w({{"a.bpx", makePatternBpx(3, 2)},
+                  {"b.bpx", Bytes{1, 2, 3}},
+                  {"c.bpx", makePatternBpx(5, 4)},
+                  {"d.bpx", makePatternBpx(6, 1)}});
+    const QSize sizes[] = {{3, 2}, {}, {5, 4}, {6, 1}};
+    w.openWithEnter("a.bpx");
+    ASSERT_TRUE(w.pictureShown());
+    EXPECT_EQ(w.image().size(), sizes[0]);
+    struct Step {
+        Qt::Key key;
+        const char* file;
+    } steps[] = {
+        {Qt::Key_PageDown, "b.bpx"}, {Qt::Key_PageDown, "c.bpx"}, {Qt::Key_End, "d.bpx"},
+        {Qt::Key_PageDown, "d.bpx"}, {Qt::Key_Home, "a.bpx"},     {Qt::Key_PageUp, "a.bpx"},
+        {Qt::Key_End, "d.bpx"},      {Qt::Key_PageUp, "c.bpx"},   {Qt::Key_PageUp, "b.bpx"},
+        {Qt::Key_PageUp, "a.bpx"},
+    };
+    for (const Step& step : steps) {
+        w.key(step.key);
+        SCOPED_TRACE(QKeySequence(step.key).toString().toStdString() + " to " + step.file);
+        ASSERT_EQ(w.selected(), step.file);
+        const int row = w.rowOf(step.file);
+        EXPECT_EQ(w.pictureShown(), row != 1);
+        if (row != 1) {
+            EXPECT_EQ(w.image().size(), sizes[row]);
+        }
+    }
+    EXPECT_TRUE(w.started.dialogs.errors.empty());
+}
+
+TEST(PictureKeys, AStepOpensAtOneToOneAndAtTheEndLeavesTheZoomAlone) {
+    ViewWindow w({{"a.bpx", makePatternBpx(30, 20)}, {"b.bpx", makePatternBpx(40, 10)}});
+    w.openWithEnter("a.bpx");
+    w.key(Qt::Key_Plus, Qt::ControlModifier);
+    w.key(Qt::Key_PageDown);
+    EXPECT_EQ(w.selected(), "b.bpx");
+    EXPECT_EQ(w.zoom(), "1");
+    w.key(Qt::Key_Plus, Qt::ControlModifier);
+    w.key(Qt::Key_PageDown); // the last already: nothing opens
+    EXPECT_EQ(w.zoom(), "2");
+}
+
+// Enter follows the list's keyboard; with nothing selected it does what a
+// double-click does then: the error of a file that cannot be opened.
+TEST(PictureKeys, EnterInTheListOpensWhatTheArrowKeysSelected) {
+    ViewWindow w({{"a.bpx", makePatternBpx(3, 2)}, {"b.bpx", makePatternBpx(5, 4)}});
+    w.openWithEnter("a.bpx");
+    w.list().setFocus();
+    w.key(Qt::Key_Down);
+    ASSERT_EQ(w.selected(), "b.bpx");
+    EXPECT_EQ(w.image().size(), QSize(3, 2)); // moving alone opens nothing
+    w.key(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(w.image().size(), QSize(5, 4));
+
+    w.list().setFocus();
+    w.list().SetItemIndex(-1);
+    w.key(Qt::Key_Return);
+    ASSERT_EQ(w.started.dialogs.errors.size(), 1u);
+    EXPECT_EQ(w.image().size(), QSize(5, 4));
+}
+
+// Before any open the page keys in the picture area open nothing.
+TEST(PictureKeys, WithoutASelectionThePageKeysDoNothing) {
+    ViewWindow w({{"a.bpx", makePatternBpx(3, 2)}});
+    w.box().setFocus();
+    for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_End, Qt::Key_Home})
+        w.key(key);
+    EXPECT_EQ(w.selected(), "");
+    EXPECT_FALSE(w.pictureShown());
+}
+
+} // namespace
