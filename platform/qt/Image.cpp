@@ -1,5 +1,6 @@
 #include "Image.h"
 
+#include <QCursor>
 #include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -88,11 +89,21 @@ void TImage::ShowPixelTip(QPoint at, QPoint globalAt) {
     std::optional<QPoint> pixel = PixelAt(at);
     if (!pixel) {
         QToolTip::hideText();
+        tipShown_.clear();
         return;
     }
     const int n = zoom_.Magnification();
     QRect covered(int(zoom_.ScreenPixel(pixel->x())), int(zoom_.ScreenPixel(pixel->y())), n, n);
-    QToolTip::showText(globalAt, PixelDescription(*pixel), this, covered);
+    tipShown_ = PixelDescription(*pixel);
+    QToolTip::showText(globalAt, tipShown_, this, covered);
+}
+
+// Only a tip of ours is renewed: one that another control shows stays.
+void TImage::RefreshPixelTip() {
+    if (tipShown_.isEmpty() || !QToolTip::isVisible() || QToolTip::text() != tipShown_)
+        return;
+    const QPoint globalAt = QCursor::pos();
+    ShowPixelTip(mapFromGlobal(globalAt), globalAt);
 }
 
 void TImage::paintEvent(QPaintEvent* event) {

@@ -49,6 +49,9 @@ public:
     // "x 12, y 40: index 37, #A0B0C0": the pixel's place, its palette index
     // and its colour. The pixel must lie in the picture.
     QString PixelDescription(QPoint pixel) const;
+    // A pixel tooltip on show names the pixel under the mouse again, after
+    // the picture moved beneath a mouse at rest; off the picture it goes.
+    void RefreshPixelTip();
 
 protected:
     bool event(QEvent* event) override;
@@ -65,4 +68,5 @@ private:
     QVector<QRgb> colours_; // the bitmap's colour table, as Qt colours
     TZoom zoom_;
     bool autoSize_ = true;
+    QString tipShown_; // the text of the last pixel tooltip this control showed
 };

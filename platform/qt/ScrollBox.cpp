@@ -36,6 +36,7 @@ void TScrollBox::ZoomAt(TZoom zoom, QPoint viewportPoint) {
     image_->SetZoom(zoom); // the scroll ranges follow the new size at once
     horizontalScrollBar()->setValue(int(zoom.AnchorScreenPixel(anchorX)) - viewportPoint.x());
     verticalScrollBar()->setValue(int(zoom.AnchorScreenPixel(anchorY)) - viewportPoint.y());
+    image_->RefreshPixelTip(); // the mouse may rest over another pixel now
 }
 
 void TScrollBox::ZoomIn() {

@@ -1,5 +1,6 @@
 // The "Вид" menu and the keyboard of the window: zoom items, fit to window,
-// stepping through the images with the keys. Driven through the real window.
+// stepping through the images with the keys, and the tooltip after a zoom
+// under a mouse at rest. Driven through the real window.
 
 #include "BpxFixtures.h"
 #include "FileListBox.h"
@@ -8,10 +9,13 @@
 #include "StartedWindow.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -295,6 +299,58 @@ TEST(PictureKeys, WithoutASelectionThePageKeysDoNothing) {
         w.key(key);
     EXPECT_EQ(w.selected(), "");
     EXPECT_FALSE(w.pictureShown());
+}
+
+// The tooltip as hovering shows it, with the mouse resting at `at` on the
+// picture control.
+QString hoverTip(TImage& image, QPoint at) {
+    QToolTip::hideText();
+    QCursor::setPos(image.mapToGlobal(at));
+    QHelpEvent event(QEvent::ToolTip, at, image.mapToGlobal(at));
+    QApplication::sendEvent(&image, &event);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+QString describedPixel(QPoint pixel) {
+    const std::uint8_t index = patternIndex(pixel.x(), pixel.y());
+    const Rgb& c = colours[index];
+    return QString::asprintf("x %d, y %d: index %d, #%02X%02X%02X", pixel.x(), pixel.y(), index,
+                             c.red, c.green, c.blue);
+}
+
+// The keys zoom about the middle of the view, so the picture moves under
+// the mouse; the tip names the pixel under it now. Zoomed out so far that
+// the mouse is off the picture, the tip goes.
+TEST(PixelTip, AZoomUnderAMouseAtRestRenamesThePixel) {
+    ViewWindow w({{"big.bpx", makePatternBpx(2000, 1500)}});
+    w.openWithEnter("big.bpx");
+    const QPoint mouseInView(30, 40);
+    const QPoint onImage = mouseInView - w.image().pos();
+    ASSERT_EQ(hoverTip(w.image(), onImage), describedPixel(onImage));
+    for (QAction* item : {w.form().ZoomInItem, w.form().ZoomInItem, w.form().ZoomOutItem}) {
+        item->trigger();
+        std::optional<QPoint> under = w.image().PixelAt(w.image().mapFromGlobal(QCursor::pos()));
+        ASSERT_TRUE(under.has_value());
+        SCOPED_TRACE("at " + w.zoom());
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), describedPixel(*under));
+    }
+    w.form().ZoomInItem->trigger();
+    EXPECT_NE(w.image().PixelAt(onImage), std::optional<QPoint>(onImage)); // it did move
+    while (!(w.image().Zoom() == TZoom::Reduce(TZoom::MaxReduction)))
+        w.form().ZoomOutItem->trigger();
+    ASSERT_FALSE(w.image().PixelAt(w.image().mapFromGlobal(QCursor::pos())).has_value());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
+}
+
+// A tooltip that another control shows is not ours to change.
+TEST(PixelTip, AnotherControlsTipStays) {
+    ViewWindow w({{"big.bpx", makePatternBpx(2000, 1500)}});
+    w.openWithEnter("big.bpx");
+    QToolTip::showText(w.list().mapToGlobal(QPoint(5, 5)), "a list's tip", &w.list());
+    w.form().ZoomInItem->trigger();
+    EXPECT_EQ(QToolTip::text(), "a list's tip");
+    QToolTip::hideText();
 }
 
 } // namespace
