@@ -72,6 +72,7 @@ public:
     QAction* ZoomOutItem = nullptr;
     QAction* OriginalSizeItem = nullptr;
     QAction* FitToWindowItem = nullptr;
+    QAction* PixelGridItem = nullptr;
 
 protected:
     // Runs FormShow each time the window turns from hidden to shown, before

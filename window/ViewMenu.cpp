@@ -51,11 +51,16 @@ void TForm1::createViewMenu() {
     OriginalSizeItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     FitToWindowItem = ViewMenu->addAction("По размеру окна");
     bindToWidget(FitToWindowItem, ScrollBox1, {QKeySequence(Qt::Key_F)});
+    ViewMenu->addSeparator();
+    PixelGridItem = ViewMenu->addAction("Сетка пикселей");
+    PixelGridItem->setCheckable(true);
+    PixelGridItem->setChecked(false);
 
     connect(ZoomInItem, &QAction::triggered, ScrollBox1, &TScrollBox::ZoomIn);
     connect(ZoomOutItem, &QAction::triggered, ScrollBox1, &TScrollBox::ZoomOut);
     connect(OriginalSizeItem, &QAction::triggered, ScrollBox1, &TScrollBox::ZoomToOriginal);
     connect(FitToWindowItem, &QAction::triggered, ScrollBox1, &TScrollBox::FitToWindow);
+    connect(PixelGridItem, &QAction::toggled, Image1, &TImage::SetPixelGrid);
 }
 
 // Page Down, Page Up, Home and End page through the images while the

@@ -31,6 +31,11 @@ void TImage::SetZoom(TZoom zoom) {
     update();
 }
 
+void TImage::SetPixelGrid(bool shown) {
+    pixelGrid_ = shown;
+    update();
+}
+
 // Every new picture starts at 1:1, so what shows without zooming is the
 // picture as it is.
 void TImage::PictureReplaced() {
@@ -106,6 +111,36 @@ void TImage::RefreshPixelTip() {
     ShowPixelTip(mapFromGlobal(globalAt), globalAt);
 }
 
+namespace {
+
+// Black on light colours, white on dark ones: the grid shows on any palette.
+QRgb gridColourOver(QRgb colour) {
+    const int luma = qRed(colour) * 299 + qGreen(colour) * 587 + qBlue(colour) * 114;
+    return luma >= 128 * 1000 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+}
+
+} // namespace
+
+// One screen line on the first row and column of each picture pixel but
+// the first, so that the lines lie between pixels and none frames the
+// picture. `origin` is the place of the part's top left in the control.
+void TImage::DrawPixelGrid(QImage& part, QPoint origin) const {
+    const int n = zoom_.Magnification();
+    const int firstColumn = (n - origin.x() % n) % n;
+    for (int y = 0; y < part.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(part.scanLine(y));
+        const int screenY = origin.y() + y;
+        if (screenY % n == 0 && screenY > 0) {
+            for (int x = 0; x < part.width(); ++x)
+                line[x] = gridColourOver(line[x]);
+            continue;
+        }
+        for (int x = firstColumn; x < part.width(); x += n)
+            if (origin.x() + x > 0)
+                line[x] = gridColourOver(line[x]);
+    }
+}
+
 void TImage::paintEvent(QPaintEvent* event) {
     if (bitmap_.Empty())
         return;
@@ -140,5 +175,7 @@ void TImage::paintEvent(QPaintEvent* event) {
         }
         previousRow = row;
     }
+    if (pixelGrid_ && zoom_.Magnification() >= PixelGridMagnification)
+        DrawPixelGrid(part, exposed.topLeft());
     QPainter(this).drawImage(exposed.topLeft(), part);
 }

@@ -6,7 +6,9 @@
 //
 // Painting converts only the exposed rectangle from palette indices to
 // colours, so a repaint costs what is on screen, whatever the picture's size
-// and zoom. Hovering shows the pixel under the mouse in a tooltip.
+// and zoom. Hovering shows the pixel under the mouse in a tooltip. At 8 and
+// more screen pixels per picture pixel it can draw a grid between the
+// picture's pixels.
 
 #include "Bitmap.h"
 #include "Zoom.h"
@@ -43,6 +45,12 @@ public:
     // Takes the size of the picture at that zoom (with AutoSize) and repaints.
     void SetZoom(TZoom zoom);
 
+    // Lines between the picture's pixels from this magnification up.
+    static constexpr int PixelGridMagnification = 8;
+    bool PixelGrid() const { return pixelGrid_; }
+    // Off at start, so that the picture shows pixel for pixel.
+    void SetPixelGrid(bool shown);
+
     // The picture pixel shown at a point of the control; none outside the
     // picture or when the bitmap is empty.
     std::optional<QPoint> PixelAt(QPoint point) const;
@@ -63,10 +71,12 @@ private:
     void FitSize();
     QSize ScreenSize() const;
     void ShowPixelTip(QPoint at, QPoint globalAt);
+    void DrawPixelGrid(QImage& part, QPoint origin) const;
 
     TBitmap bitmap_;
     QVector<QRgb> colours_; // the bitmap's colour table, as Qt colours
     TZoom zoom_;
     bool autoSize_ = true;
+    bool pixelGrid_ = false;
     QString tipShown_; // the text of the last pixel tooltip this control showed
 };

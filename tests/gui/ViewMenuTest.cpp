@@ -1,6 +1,6 @@
 // The "Вид" menu and the keyboard of the window: zoom items, fit to window,
-// stepping through the images with the keys, and the tooltip after a zoom
-// under a mouse at rest. Driven through the real window.
+// the pixel grid, stepping through the images with the keys, and the
+// tooltip after a zoom under a mouse at rest. Driven through the real window.
 
 #include "BpxFixtures.h"
 #include "FileListBox.h"
@@ -119,12 +119,15 @@ TEST(ViewMenu, StandsBetweenFileAndAboutWithItsItemsAndKeys) {
         {w.form().ZoomOutItem, "Уменьшить", "Ctrl+-"},
         {w.form().OriginalSizeItem, "Исходный размер", "Ctrl+0"},
         {w.form().FitToWindowItem, "По размеру окна", "F"},
+        {w.form().PixelGridItem, "Сетка пикселей", ""},
     };
     for (const Item& item : items) {
         EXPECT_TRUE(w.form().ViewMenu->actions().contains(item.action)) << item.text;
         EXPECT_EQ(item.action->text(), item.text);
         EXPECT_EQ(item.action->shortcut().toString(QKeySequence::PortableText), item.keys);
     }
+    EXPECT_TRUE(w.form().PixelGridItem->isCheckable());
+    EXPECT_FALSE(w.form().PixelGridItem->isChecked());
 }
 
 TEST(ViewMenu, ZoomItemsStepAboutTheMiddleAndOriginalSizeGoesBackTo1To1) {
@@ -351,6 +354,68 @@ TEST(PixelTip, AnotherControlsTipStays) {
     w.form().ZoomInItem->trigger();
     EXPECT_EQ(QToolTip::text(), "a list's tip");
     QToolTip::hideText();
+}
+
+struct GridCase {
+    int magnification;
+    bool asked;
+    bool drawn;
+};
+
+class PixelGrid : public ::testing::TestWithParam<GridCase> {};
+
+// On a grey ramp from black to white: the grid's lines lie on the first
+// screen row and column of every picture pixel but the first ones, black
+// over light pixels and white over dark ones; everything else shows the
+// picture pixel for pixel.
+TEST_P(PixelGrid, LinesBetweenPixelsFrom8TimesWhenAsked) {
+    const GridCase& c = GetParam();
+    const Colours grey = greyColours();
+    const int width = 16, height = 16;
+    Bytes pixels(std::size_t(width * height));
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = std::uint8_t(i); // every grey once
+    ViewWindow w({{"ramp.bpx", makeBpx(width, height, pixels)}}, &grey);
+    w.openWithEnter("ramp.bpx");
+    if (c.asked)
+        w.form().PixelGridItem->trigger();
+    EXPECT_EQ(w.form().PixelGridItem->isChecked(), c.asked);
+    w.box().ZoomAt(TZoom::Magnify(c.magnification), QPoint(0, 0));
+    QApplication::processEvents();
+    const int n = c.magnification;
+    const QSize view = w.box().viewport()->size();
+    QImage shown = w.box().viewport()->grab().toImage();
+    int lines = 0;
+    for (int y = 0; y < std::min(height * n, view.height()); ++y)
+        for (int x = 0; x < std::min(width * n, view.width()); ++x) {
+            const std::uint8_t index = pixels[std::size_t(y / n * width + x / n)];
+            const bool onLine = c.drawn && ((x % n == 0 && x > 0) || (y % n == 0 && y > 0));
+            const QColor expected = !onLine       ? colourOf(index, grey)
+                                    : index < 128 ? QColor(Qt::white)
+                                                  : QColor(Qt::black);
+            ASSERT_EQ(shown.pixelColor(x, y), expected) << "at " << x << ", " << y;
+            lines += onLine;
+        }
+    EXPECT_EQ(lines > 0, c.drawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, PixelGrid,
+                         ::testing::Values(GridCase{8, true, true}, GridCase{16, true, true},
+                                           GridCase{7, true, false}, GridCase{16, false, false}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.magnification) +
+                                    (info.param.asked ? "_asked" : "_not_asked");
+                         });
+
+TEST(PixelGrid, TurnedOffTheLinesGo) {
+    ViewWindow w({{"p.bpx", makePatternBpx(20, 20)}});
+    w.openWithEnter("p.bpx");
+    w.form().PixelGridItem->trigger();
+    w.box().ZoomAt(TZoom::Magnify(10), QPoint(0, 0));
+    w.form().PixelGridItem->trigger();
+    EXPECT_FALSE(w.image().PixelGrid());
+    QImage shown = w.box().viewport()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(10, 5), colourOf(patternIndex(1, 0)));
 }
 
 } // namespace
