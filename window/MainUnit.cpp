@@ -193,6 +193,7 @@ void TForm1::connectHandlers() {
     ConnectGuarded(FileListBox2, &TFileListBox::click, this, &TForm1::FileListBox2Click);
     ConnectGuarded(N2, &QAction::triggered, this, &TForm1::N2Click);
     ConnectGuarded(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    ConnectGuarded(N3, &QAction::triggered, this, &TForm1::N3Click);
 }
 
 void TForm1::showEvent(QShowEvent* event) {

@@ -65,6 +65,7 @@ public:
     void FileListBox2Click(QObject* Sender);
     void N2Click(QObject* Sender);
     void Button1Click(QObject* Sender);
+    void N3Click(QObject* Sender); // the About box
 
     // The "Вид" menu, between "Файл" and "О Программе...", and its items.
     QMenu* ViewMenu = nullptr;

@@ -1,6 +1,8 @@
-// The window's "Вид" menu and the keys that step through the image list:
-// TForm1's members that look at pictures rather than open or save them.
+// The window's "Вид" menu, the keys that step through the image list, and
+// the About box: TForm1's members that look at pictures rather than open or
+// save them.
 
+#include "AboutBox.h"
 #include "FileListBox.h"
 #include "Guard.h"
 #include "Image.h"
@@ -88,4 +90,8 @@ void TForm1::createNavigationKeys() {
 void TForm1::openRow(int row) {
     FileListBox1->SetItemIndex(row);
     FileListBox1DblClick(FileListBox1);
+}
+
+void TForm1::N3Click(QObject*) {
+    ShowAboutBox(this);
 }

@@ -392,16 +392,6 @@ TEST(Menu, FileExitAndAboutWithoutMnemonicsOrShortcuts) {
     }
 }
 
-TEST(Menu, AboutDoesNothing) {
-    StartedWindow started({"Pal/003W.PAL"});
-    started.show();
-    started.form->N3->trigger();
-    QApplication::processEvents();
-    EXPECT_TRUE(started.form->isVisible());
-    EXPECT_TRUE(started.dialogs.errors.empty());
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-}
-
 // Runs the event loop until it ends, at most 5 s: 99 when it had to be ended.
 int runLoopAfter(const std::function<void()>& act) {
     QTimer::singleShot(0, act);

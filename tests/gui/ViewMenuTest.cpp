@@ -1,18 +1,21 @@
 // The "Вид" menu and the keyboard of the window: zoom items, fit to window,
-// the pixel grid, stepping through the images with the keys, and the
-// tooltip after a zoom under a mouse at rest. Driven through the real window.
+// the pixel grid, stepping through the images with the keys, the tooltip
+// after a zoom under a mouse at rest, and the About box. Driven through the
+// real window.
 
 #include "BpxFixtures.h"
 #include "FileListBox.h"
 #include "Image.h"
 #include "PageControl.h"
 #include "StartedWindow.h"
+#include "WhenModal.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
@@ -416,6 +419,29 @@ TEST(PixelGrid, TurnedOffTheLinesGo) {
     EXPECT_FALSE(w.image().PixelGrid());
     QImage shown = w.box().viewport()->grab().toImage();
     EXPECT_EQ(shown.pixelColor(10, 5), colourOf(patternIndex(1, 0)));
+}
+
+TEST(AboutBox, NamesTheProgramItsVersionWhatItDoesAndTheKeys) {
+    ViewWindow w({});
+    bool found = false;
+    QString text, title;
+    whenModal<QMessageBox>(
+        [&](QMessageBox* box) {
+            text = box->text();
+            title = box->windowTitle();
+            box->accept();
+        },
+        found);
+    w.form().N3->trigger();
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(text.startsWith(QString("Ostrevan Converter ") + OSTREVAN_VERSION))
+        << text.toStdString();
+    for (const char* part :
+         {"BPX", "Enter", "Page Down", "Home", "End", "Ctrl++", "Ctrl+-", "Ctrl+0", "F "})
+        EXPECT_TRUE(text.contains(part)) << part;
+    EXPECT_FALSE(title.isEmpty());
+    EXPECT_TRUE(w.form().isVisible());
+    EXPECT_TRUE(w.started.dialogs.errors.empty());
 }
 
 } // namespace
