@@ -16,6 +16,10 @@
 //   /usr/bin/time -v build/bin/viewer_bench --largest
 //     opens, recolours, scrolls through and saves the largest legal picture,
 //     65535² from a sparse file (needs about 4.3 GB of memory and of disk).
+//   build/bin/viewer_bench --largest-view
+//     opens the 65535² picture in a view of 1920 × 1080, fits it to the
+//     window and paints the view at every zoom from 1/1024 to 16, once with
+//     the pixel grid; each step's time in milliseconds.
 
 #include "AllocationCount.h"
 #include "BenchImages.h"
@@ -23,6 +27,7 @@
 #include "Format_BPX.h"
 #include "Image.h"
 #include "MainUnit.h"
+#include "ScrollBox.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -35,6 +40,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/mman.h>
@@ -268,6 +274,60 @@ int largest() {
     return 0;
 }
 
+double millisecondsOf(const std::function<void()>& step) {
+    auto start = std::chrono::steady_clock::now();
+    step();
+    return secondsSince(start) * 1000;
+}
+
+std::string zoomName(TZoom zoom) {
+    return zoom.Reduction() > 1 ? "1/" + std::to_string(zoom.Reduction())
+                                : std::to_string(zoom.Magnification());
+}
+
+// Grows the window until the picture area, without scroll bars, is that size.
+void sizeViewTo(TForm1& form, QSize view) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QSize now = form.ScrollBox1->maximumViewportSize();
+        if (now == view)
+            return;
+        form.resize(form.size() + (view - now));
+        QApplication::processEvents();
+    }
+}
+
+int largestView() {
+    ViewerFolder viewer({}, true);
+    TForm1& form = viewer.form();
+    sizeViewTo(form, QSize(1920, 1080));
+    const QSize area = form.ScrollBox1->maximumViewportSize();
+    std::printf("picture 65535 x 65535 in a view of %d x %d\n", area.width(), area.height());
+    timed("opened", [&] { viewer.open(65535); });
+    if (form.Image1->Bitmap().Width() != 65535)
+        return 1;
+    QWidget* view = form.ScrollBox1->viewport();
+    QPixmap target(view->size());
+    auto paint = [&] { view->render(&target); };
+    const double fit = millisecondsOf([&] { form.FitToWindowItem->trigger(); });
+    const double fitPaint = millisecondsOf(paint);
+    std::printf("%-28s %8.3f ms, painted in %8.3f ms\n",
+                ("fit to window (" + zoomName(form.Image1->Zoom()) + ")").c_str(), fit, fitPaint);
+    form.ScrollBox1->ZoomAt(TZoom::Reduce(TZoom::MaxReduction), QPoint(0, 0));
+    for (TZoom zoom = form.Image1->Zoom();; zoom = zoom.In()) {
+        const double step =
+            millisecondsOf([&] { form.ScrollBox1->ZoomAt(zoom, view->rect().center()); });
+        const double painted = millisecondsOf(paint);
+        std::printf("zoom %-23s %8.3f ms, painted in %8.3f ms\n", zoomName(zoom).c_str(), step,
+                    painted);
+        if (zoom.In() == zoom)
+            break;
+    }
+    form.PixelGridItem->setChecked(true);
+    std::printf("%-28s painted in %8.3f ms\n", "zoom 16 with the pixel grid",
+                millisecondsOf(paint));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -277,6 +337,8 @@ int main(int argc, char** argv) {
         return openOnce(std::atoi(argv[1] + 12));
     if (argc == 2 && std::strcmp(argv[1], "--largest") == 0)
         return largest();
+    if (argc == 2 && std::strcmp(argv[1], "--largest-view") == 0)
+        return largestView();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
