@@ -18,8 +18,10 @@
 //     65535² from a sparse file (needs about 4.3 GB of memory and of disk).
 //   build/bin/viewer_bench --largest-view
 //     opens the 65535² picture in a view of 1920 × 1080, fits it to the
-//     window and paints the view at every zoom from 1/1024 to 16, once with
-//     the pixel grid; each step's time in milliseconds.
+//     window and paints the view at every zoom from 1/1024 to 16 (twice: the
+//     first paint after a zoom also lays the scroll area out), once with the
+//     pixel grid; each step's time in milliseconds. The first zoom to 1/16
+//     or less (here the fit) also makes the picked copy.
 
 #include "AllocationCount.h"
 #include "BenchImages.h"
@@ -310,15 +312,16 @@ int largestView() {
     auto paint = [&] { view->render(&target); };
     const double fit = millisecondsOf([&] { form.FitToWindowItem->trigger(); });
     const double fitPaint = millisecondsOf(paint);
-    std::printf("%-28s %8.3f ms, painted in %8.3f ms\n",
-                ("fit to window (" + zoomName(form.Image1->Zoom()) + ")").c_str(), fit, fitPaint);
+    std::printf("%-28s %8.3f ms, painted in %8.3f ms, again in %8.3f ms\n",
+                ("fit to window (" + zoomName(form.Image1->Zoom()) + ")").c_str(), fit, fitPaint,
+                millisecondsOf(paint));
     form.ScrollBox1->ZoomAt(TZoom::Reduce(TZoom::MaxReduction), QPoint(0, 0));
     for (TZoom zoom = form.Image1->Zoom();; zoom = zoom.In()) {
         const double step =
             millisecondsOf([&] { form.ScrollBox1->ZoomAt(zoom, view->rect().center()); });
         const double painted = millisecondsOf(paint);
-        std::printf("zoom %-23s %8.3f ms, painted in %8.3f ms\n", zoomName(zoom).c_str(), step,
-                    painted);
+        std::printf("zoom %-23s %8.3f ms, painted in %8.3f ms, again in %8.3f ms\n",
+                    zoomName(zoom).c_str(), step, painted, millisecondsOf(paint));
         if (zoom.In() == zoom)
             break;
     }

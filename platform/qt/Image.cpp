@@ -27,6 +27,8 @@ void TImage::SetColourTable(const BmpColourTable& colours) {
 
 void TImage::SetZoom(TZoom zoom) {
     zoom_ = zoom;
+    if (zoom_.Reduction() % PickedStep == 0 && picked_.Empty())
+        picked_.Take(bitmap_, PickedStep);
     FitSize();
     update();
 }
@@ -40,6 +42,7 @@ void TImage::SetPixelGrid(bool shown) {
 // picture as it is.
 void TImage::PictureReplaced() {
     zoom_ = TZoom();
+    picked_.Clear();
     FitSize();
     ColoursChanged();
 }
@@ -153,9 +156,13 @@ void TImage::paintEvent(QPaintEvent* event) {
     QImage part(exposed.size(), QImage::Format_RGB32);
     const QRgb* table = colours_.constData();
     const bool plain = zoom_ == TZoom();
+    // Reduced by a multiple of the picked copy's step, the pixels come from
+    // the copy, whose pixel (x, y) is the picture's (x, y) × step.
+    const bool fromCopy = !picked_.Empty() && zoom_.Reduction() % picked_.Step() == 0;
+    const std::int64_t scale = fromCopy ? picked_.Step() : 1;
     std::vector<std::uint32_t> columns(plain ? 0 : std::size_t(exposed.width()));
     for (std::size_t x = 0; x < columns.size(); ++x)
-        columns[x] = std::uint32_t(zoom_.PicturePixel(exposed.left() + std::int64_t(x)));
+        columns[x] = std::uint32_t(zoom_.PicturePixel(exposed.left() + std::int64_t(x)) / scale);
     std::int64_t previousRow = -1;
     for (int y = 0; y < exposed.height(); ++y) {
         auto* target = reinterpret_cast<QRgb*>(part.scanLine(y));
@@ -164,7 +171,8 @@ void TImage::paintEvent(QPaintEvent* event) {
             std::memcpy(target, part.constScanLine(y - 1), std::size_t(exposed.width()) * 4);
             continue;
         }
-        const std::uint8_t* source = bitmap_.ScanLine(int(row));
+        const std::uint8_t* source =
+            fromCopy ? picked_.Row(int(row / scale)) : bitmap_.ScanLine(int(row));
         if (plain) {
             source += exposed.left();
             for (int x = 0; x < exposed.width(); ++x)

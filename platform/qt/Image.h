@@ -11,6 +11,7 @@
 // picture's pixels.
 
 #include "Bitmap.h"
+#include "PickedCopy.h"
 #include "Zoom.h"
 
 #include <QVector>
@@ -76,6 +77,10 @@ private:
     TBitmap bitmap_;
     QVector<QRgb> colours_; // the bitmap's colour table, as Qt colours
     TZoom zoom_;
+    // Reduced by PickedStep or more, the picture paints from this copy of
+    // its pixels; made when such a zoom is first set for the picture.
+    static constexpr int PickedStep = 16;
+    TPickedCopy picked_;
     bool autoSize_ = true;
     bool pixelGrid_ = false;
     QString tipShown_; // the text of the last pixel tooltip this control showed

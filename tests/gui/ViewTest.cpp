@@ -196,6 +196,25 @@ TEST_F(View, MagnifiedEachPixelIsASquareOfOneColour) {
             ASSERT_EQ(shown.pixelColor(x, y), colourOf(QPoint(x / 5, y / 5))) << x << "," << y;
 }
 
+// Reduced by 16 and more the picture paints from a copy of its picked
+// pixels; every screen pixel still shows the pixel that the zoom picks, also
+// after another picture replaced the one the copy was made from.
+TEST_F(View, ReducedEachScreenPixelShowsThePickedPixel) {
+    for (const char* name : {"big.bpx", "small.bpx", "big.bpx"}) {
+        open(name);
+        for (int d : {15, 16, 32, 64}) {
+            box().ZoomAt(TZoom::Reduce(d), QPoint(0, 0));
+            QApplication::processEvents();
+            SCOPED_TRACE(std::string(name) + " at 1/" + std::to_string(d));
+            QImage shown = viewport().grab().toImage();
+            for (int y = 0; y < image().height(); ++y)
+                for (int x = 0; x < image().width(); ++x)
+                    ASSERT_EQ(shown.pixelColor(x, y), colourOf(QPoint(x * d, y * d)))
+                        << x << "," << y;
+        }
+    }
+}
+
 // The tooltip at a point of the picture control, as hovering shows it.
 QString tipAt(TImage& image, QPoint at) {
     QToolTip::hideText();
