@@ -92,6 +92,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     createMenu();
     createViewMenu();
     createNavigationKeys();
+    createThumbnails();
     SaveDialog1.DefaultExt = "bmp";
     SaveDialog1.Filter = "Bitmaps (*.bmp)|*.bmp";
     SaveDialog1.FilterIndex = 1;

@@ -23,6 +23,7 @@ class TImage;
 class TPageControl;
 class TStaticText;
 class TTabSheet;
+class TThumbnailGrid;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -74,6 +75,9 @@ public:
     QAction* OriginalSizeItem = nullptr;
     QAction* FitToWindowItem = nullptr;
     QAction* PixelGridItem = nullptr;
+    QAction* ThumbnailsItem = nullptr;
+    // In place of the picture area while "Эскизы" is ticked.
+    TThumbnailGrid* Thumbnails = nullptr;
 
 protected:
     // Runs FormShow each time the window turns from hidden to shown, before
@@ -91,6 +95,11 @@ private:
     void createViewMenu();
     void createNavigationKeys();
     void openRow(int row);
+    void createThumbnails();
+    void showThumbnails(bool shown);
+    void fillThumbnails();
+    void thumbnailSelected(int row);
+    TTabSheet* pageBeforeThumbnails_ = nullptr;
     void showPictureSize();
 };
 

@@ -4,16 +4,24 @@
 
 #include "AboutBox.h"
 #include "FileListBox.h"
+#include "Format_BPX.h"
 #include "Guard.h"
 #include "Image.h"
 #include "MainUnit.h"
+#include "MemoryStream.h"
+#include "PageControl.h"
 #include "PictureNavigation.h"
 #include "ScrollBox.h"
+#include "StaticText.h"
+#include "ThumbnailGrid.h"
 
 #include <QAction>
+#include <QBoxLayout>
+#include <QCheckBox>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <span>
 
 namespace {
 
@@ -35,6 +43,17 @@ void bindToWidget(QAction* action, QWidget* widget, const QList<QKeySequence>& k
     action->setShortcuts(keys);
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     widget->addAction(action);
+}
+
+// The palette in effect, as Qt colours: Palette has the layout of a BMP
+// colour table.
+QVector<QRgb> paletteColours() {
+    const BmpColourTable table = DecodeColourTable(
+        std::span(reinterpret_cast<const std::uint8_t*>(Palette.data()), sizeof Palette));
+    QVector<QRgb> colours(int(table.size()));
+    for (std::size_t i = 0; i < table.size(); ++i)
+        colours[int(i)] = qRgb(table[i].red, table[i].green, table[i].blue);
+    return colours;
 }
 
 } // namespace
@@ -90,6 +109,73 @@ void TForm1::createNavigationKeys() {
 void TForm1::openRow(int row) {
     FileListBox1->SetItemIndex(row);
     FileListBox1DblClick(FileListBox1);
+}
+
+// While "Эскизы" is ticked the grid stands in place of the picture area and
+// the BPX page shows, so that palettes can be tried on the whole folder.
+void TForm1::createThumbnails() {
+    ViewMenu->addSeparator();
+    ThumbnailsItem = ViewMenu->addAction("Эскизы");
+    ThumbnailsItem->setCheckable(true);
+    ThumbnailsItem->setChecked(false);
+    ThumbnailsItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    Thumbnails = new TThumbnailGrid(centralWidget());
+    Thumbnails->hide();
+    static_cast<QBoxLayout*>(centralWidget()->layout())->addWidget(Thumbnails, 1);
+    connect(ThumbnailsItem, &QAction::toggled, this, &TForm1::showThumbnails);
+    connect(FileListBox1, &TFileListBox::filled, this, [this] {
+        if (Thumbnails->isVisible())
+            fillThumbnails();
+    });
+    // Queued: after FileListBox2Click has read the new Palette.
+    connect(
+        FileListBox2, &TFileListBox::click, Thumbnails,
+        [this] { Thumbnails->SetColours(paletteColours()); }, Qt::QueuedConnection);
+    connect(Thumbnails, &TThumbnailGrid::selected, this,
+            [this](int row) { RunGuarded([&] { thumbnailSelected(row); }); });
+    connect(Thumbnails, &TThumbnailGrid::opened, this, [this](int row) {
+        ThumbnailsItem->setChecked(false);
+        RunGuarded([&] { openRow(row); });
+    });
+}
+
+void TForm1::showThumbnails(bool shown) {
+    if (shown == Thumbnails->isVisible())
+        return;
+    if (shown) {
+        pageBeforeThumbnails_ = PageControl1->ActivePage();
+        fillThumbnails();
+        ScrollBox1->hide();
+        Thumbnails->show();
+        PageControl1->SetActivePage(Tab_BPX);
+        Thumbnails->setFocus();
+    } else {
+        Thumbnails->hide();
+        ScrollBox1->show();
+        PageControl1->SetActivePage(pageBeforeThumbnails_);
+    }
+}
+
+// The image list's files, in its order; its selection is the grid's.
+void TForm1::fillThumbnails() {
+    Thumbnails->SetColours(paletteColours());
+    Thumbnails->SetFiles(FileListBox1->Directory(), FileListBox1->FileNames());
+    if (FileListBox1->ItemIndex() >= 0)
+        Thumbnails->SelectRow(FileListBox1->ItemIndex());
+}
+
+// The list follows the grid, and the picture behind the grid becomes the
+// selected thumbnail's, so that the size fields and the save button are
+// about it; a file that is no BPX image leaves the picture as it was.
+void TForm1::thumbnailSelected(int row) {
+    if (row < 0 || row == FileListBox1->ItemIndex())
+        return;
+    FileListBox1->SetItemIndex(row);
+    TMemoryStream stream;
+    if (BPXToBMP(FileListBox1->FileName(), stream)) {
+        Image1->TakeBitmap(stream);
+        showPictureSize();
+    }
 }
 
 void TForm1::N3Click(QObject*) {
