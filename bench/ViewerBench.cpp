@@ -22,6 +22,10 @@
 //     first paint after a zoom also lays the scroll area out), once with the
 //     pixel grid; each step's time in milliseconds. The first zoom to 1/16
 //     or less (here the fit) also makes the picked copy.
+//   build/bin/viewer_bench --thumbnails
+//     a folder of 10,000 BPX images of 64² to 1024² (sparse files) in a
+//     1920 × 1080 view: thumbnails on and the grid painted, every visible
+//     thumbnail made, a palette choice, a page scrolled, the peak memory.
 
 #include "AllocationCount.h"
 #include "BenchImages.h"
@@ -30,12 +34,14 @@
 #include "Image.h"
 #include "MainUnit.h"
 #include "ScrollBox.h"
+#include "ThumbnailGrid.h"
 
 #include <QApplication>
 #include <QPixmap>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -331,6 +337,83 @@ int largestView() {
     return 0;
 }
 
+// A BPX file of that size whose pixels the file system holds as a hole.
+void writeSparseBpx(const std::filesystem::path& file, int width, int height) {
+    {
+        std::ofstream out(file, std::ios::binary);
+        const char header[4] = {char(width & 0xFF), char(width >> 8), char(height & 0xFF),
+                                char(height >> 8)};
+        out.write(header, 4);
+    }
+    std::filesystem::resize_file(file, 4 + std::uintmax_t(width) * std::uintmax_t(height));
+}
+
+// The rows whose cells the grid shows now.
+std::vector<int> visibleRows(const TThumbnailGrid& grid) {
+    std::vector<int> rows;
+    const QRect view = grid.viewport()->rect();
+    for (int row = 0; row < grid.model()->rowCount(); ++row)
+        if (grid.visualRect(grid.model()->index(row, 0)).intersects(view))
+            rows.push_back(row);
+    return rows;
+}
+
+int thumbnails() {
+    constexpr int Count = 10000;
+    ViewerFolder viewer({});
+    TForm1& form = viewer.form();
+    const auto folder = viewer.root() / "many";
+    std::filesystem::create_directory(folder);
+    for (int i = 0; i < Count; ++i) {
+        const int side = 64 + (i * 97) % (1024 - 64 + 1);
+        char name[32];
+        std::snprintf(name, sizeof name, "image%05d.bpx", i);
+        writeSparseBpx(folder / name, side, 64 + (i * 31) % (1024 - 64 + 1));
+    }
+    form.FileListBox1->SetDirectory(folder.string());
+    sizeViewTo(form, QSize(1920, 1080));
+    std::printf("%d pictures, view %d x %d\n", int(form.FileListBox1->FileNames().size()),
+                form.ScrollBox1->maximumViewportSize().width(),
+                form.ScrollBox1->maximumViewportSize().height());
+    TThumbnailGrid& grid = *form.Thumbnails;
+    QPixmap target(form.ScrollBox1->maximumViewportSize());
+    auto paint = [&] { grid.viewport()->render(&target); };
+    timed("thumbnails on, grid painted", [&] {
+        form.ThumbnailsItem->setChecked(true);
+        QApplication::processEvents();
+        paint();
+    });
+    timed("every visible thumbnail made", [&] {
+        const std::vector<int> rows = visibleRows(grid);
+        auto allMade = [&] {
+            return std::all_of(rows.begin(), rows.end(), [&](int row) { return grid.IsMade(row); });
+        };
+        while (!allMade())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        paint();
+        std::printf("(%zu visible) ", rows.size());
+    });
+    timed("palette chosen, grid painted", [&] {
+        viewer.choosePalette(1);
+        QApplication::processEvents();
+        paint();
+    });
+    for (int page = 1; page <= 3; ++page)
+        timed("scrolled a page, painted", [&] {
+            QScrollBar* bar = grid.verticalScrollBar();
+            bar->setValue(bar->value() + bar->pageStep());
+            paint();
+        });
+    timed("scrolled to the end, all visible made", [&] {
+        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+        paint();
+        const std::vector<int> rows = visibleRows(grid);
+        while (!std::all_of(rows.begin(), rows.end(), [&](int row) { return grid.IsMade(row); }))
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    });
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -342,6 +425,8 @@ int main(int argc, char** argv) {
         return largest();
     if (argc == 2 && std::strcmp(argv[1], "--largest-view") == 0)
         return largestView();
+    if (argc == 2 && std::strcmp(argv[1], "--thumbnails") == 0)
+        return thumbnails();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
