@@ -16,6 +16,16 @@
 //   /usr/bin/time -v build/bin/viewer_bench --largest
 //     opens, recolours, scrolls through and saves the largest legal picture,
 //     65535² from a sparse file (needs about 4.3 GB of memory and of disk).
+//   build/bin/viewer_bench --largest-view
+//     opens the 65535² picture in a view of 1920 × 1080, fits it to the
+//     window and paints the view at every zoom from 1/1024 to 16 (twice: the
+//     first paint after a zoom also lays the scroll area out), once with the
+//     pixel grid; each step's time in milliseconds. The first zoom to 1/16
+//     or less (here the fit) also makes the picked copy.
+//   build/bin/viewer_bench --thumbnails
+//     a folder of 10,000 BPX images of 64² to 1024² (sparse files) in a
+//     1920 × 1080 view: thumbnails on and the grid painted, every visible
+//     thumbnail made, a palette choice, a page scrolled, the peak memory.
 
 #include "AllocationCount.h"
 #include "BenchImages.h"
@@ -23,18 +33,22 @@
 #include "Format_BPX.h"
 #include "Image.h"
 #include "MainUnit.h"
+#include "ScrollBox.h"
+#include "ThumbnailGrid.h"
 
 #include <QApplication>
 #include <QPixmap>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/mman.h>
@@ -268,6 +282,138 @@ int largest() {
     return 0;
 }
 
+double millisecondsOf(const std::function<void()>& step) {
+    auto start = std::chrono::steady_clock::now();
+    step();
+    return secondsSince(start) * 1000;
+}
+
+std::string zoomName(TZoom zoom) {
+    return zoom.Reduction() > 1 ? "1/" + std::to_string(zoom.Reduction())
+                                : std::to_string(zoom.Magnification());
+}
+
+// Grows the window until the picture area, without scroll bars, is that size.
+void sizeViewTo(TForm1& form, QSize view) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QSize now = form.ScrollBox1->maximumViewportSize();
+        if (now == view)
+            return;
+        form.resize(form.size() + (view - now));
+        QApplication::processEvents();
+    }
+}
+
+int largestView() {
+    ViewerFolder viewer({}, true);
+    TForm1& form = viewer.form();
+    sizeViewTo(form, QSize(1920, 1080));
+    const QSize area = form.ScrollBox1->maximumViewportSize();
+    std::printf("picture 65535 x 65535 in a view of %d x %d\n", area.width(), area.height());
+    timed("opened", [&] { viewer.open(65535); });
+    if (form.Image1->Bitmap().Width() != 65535)
+        return 1;
+    QWidget* view = form.ScrollBox1->viewport();
+    QPixmap target(view->size());
+    auto paint = [&] { view->render(&target); };
+    const double fit = millisecondsOf([&] { form.FitToWindowItem->trigger(); });
+    const double fitPaint = millisecondsOf(paint);
+    std::printf("%-28s %8.3f ms, painted in %8.3f ms, again in %8.3f ms\n",
+                ("fit to window (" + zoomName(form.Image1->Zoom()) + ")").c_str(), fit, fitPaint,
+                millisecondsOf(paint));
+    form.ScrollBox1->ZoomAt(TZoom::Reduce(TZoom::MaxReduction), QPoint(0, 0));
+    for (TZoom zoom = form.Image1->Zoom();; zoom = zoom.In()) {
+        const double step =
+            millisecondsOf([&] { form.ScrollBox1->ZoomAt(zoom, view->rect().center()); });
+        const double painted = millisecondsOf(paint);
+        std::printf("zoom %-23s %8.3f ms, painted in %8.3f ms, again in %8.3f ms\n",
+                    zoomName(zoom).c_str(), step, painted, millisecondsOf(paint));
+        if (zoom.In() == zoom)
+            break;
+    }
+    form.PixelGridItem->setChecked(true);
+    std::printf("%-28s painted in %8.3f ms\n", "zoom 16 with the pixel grid",
+                millisecondsOf(paint));
+    return 0;
+}
+
+// A BPX file of that size whose pixels the file system holds as a hole.
+void writeSparseBpx(const std::filesystem::path& file, int width, int height) {
+    {
+        std::ofstream out(file, std::ios::binary);
+        const char header[4] = {char(width & 0xFF), char(width >> 8), char(height & 0xFF),
+                                char(height >> 8)};
+        out.write(header, 4);
+    }
+    std::filesystem::resize_file(file, 4 + std::uintmax_t(width) * std::uintmax_t(height));
+}
+
+// The rows whose cells the grid shows now.
+std::vector<int> visibleRows(const TThumbnailGrid& grid) {
+    std::vector<int> rows;
+    const QRect view = grid.viewport()->rect();
+    for (int row = 0; row < grid.model()->rowCount(); ++row)
+        if (grid.visualRect(grid.model()->index(row, 0)).intersects(view))
+            rows.push_back(row);
+    return rows;
+}
+
+int thumbnails() {
+    constexpr int Count = 10000;
+    ViewerFolder viewer({});
+    TForm1& form = viewer.form();
+    const auto folder = viewer.root() / "many";
+    std::filesystem::create_directory(folder);
+    for (int i = 0; i < Count; ++i) {
+        const int side = 64 + (i * 97) % (1024 - 64 + 1);
+        char name[32];
+        std::snprintf(name, sizeof name, "image%05d.bpx", i);
+        writeSparseBpx(folder / name, side, 64 + (i * 31) % (1024 - 64 + 1));
+    }
+    form.FileListBox1->SetDirectory(folder.string());
+    sizeViewTo(form, QSize(1920, 1080));
+    std::printf("%d pictures, view %d x %d\n", int(form.FileListBox1->FileNames().size()),
+                form.ScrollBox1->maximumViewportSize().width(),
+                form.ScrollBox1->maximumViewportSize().height());
+    TThumbnailGrid& grid = *form.Thumbnails;
+    QPixmap target(form.ScrollBox1->maximumViewportSize());
+    auto paint = [&] { grid.viewport()->render(&target); };
+    timed("thumbnails on, grid painted", [&] {
+        form.ThumbnailsItem->setChecked(true);
+        QApplication::processEvents();
+        paint();
+    });
+    timed("every visible thumbnail made", [&] {
+        const std::vector<int> rows = visibleRows(grid);
+        auto allMade = [&] {
+            return std::all_of(rows.begin(), rows.end(), [&](int row) { return grid.IsMade(row); });
+        };
+        while (!allMade())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        paint();
+        std::printf("(%zu visible) ", rows.size());
+    });
+    timed("palette chosen, grid painted", [&] {
+        viewer.choosePalette(1);
+        QApplication::processEvents();
+        paint();
+    });
+    for (int page = 1; page <= 3; ++page)
+        timed("scrolled a page, painted", [&] {
+            QScrollBar* bar = grid.verticalScrollBar();
+            bar->setValue(bar->value() + bar->pageStep());
+            paint();
+        });
+    timed("scrolled to the end, all visible made", [&] {
+        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+        paint();
+        const std::vector<int> rows = visibleRows(grid);
+        while (!std::all_of(rows.begin(), rows.end(), [&](int row) { return grid.IsMade(row); }))
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    });
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -277,6 +423,10 @@ int main(int argc, char** argv) {
         return openOnce(std::atoi(argv[1] + 12));
     if (argc == 2 && std::strcmp(argv[1], "--largest") == 0)
         return largest();
+    if (argc == 2 && std::strcmp(argv[1], "--largest-view") == 0)
+        return largestView();
+    if (argc == 2 && std::strcmp(argv[1], "--thumbnails") == 0)
+        return thumbnails();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

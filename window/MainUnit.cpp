@@ -80,6 +80,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     columns->addWidget(PageControl1);
     columns->addWidget(ScrollBox1, 1);
     createMenu();
+    createViewMenu();
+    createNavigationKeys();
+    createThumbnails();
     SaveDialog1.DefaultExt = "bmp";
     SaveDialog1.Filter = "Bitmaps (*.bmp)|*.bmp";
     SaveDialog1.FilterIndex = 1;
@@ -181,6 +184,7 @@ void TForm1::connectHandlers() {
     ConnectGuarded(FileListBox2, &TFileListBox::click, this, &TForm1::FileListBox2Click);
     ConnectGuarded(N2, &QAction::triggered, this, &TForm1::N2Click);
     ConnectGuarded(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    ConnectGuarded(N3, &QAction::triggered, this, &TForm1::N3Click);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -193,7 +197,7 @@ void TForm1::showEvent(QShowEvent* event) {
 // that is not a BPX image shows the notice page instead. Only the filter
 // box's first entry, BPX, opens anything. The picture takes the stream's
 // memory, so a large picture is held once; until the new one is complete the
-// old one stays.
+// old one stays. The picture area takes the keyboard focus.
 void TForm1::FileListBox1DblClick(QObject*) {
     if (FilterComboBox1->currentIndex() != BpxFilterIndex)
         return;
@@ -203,6 +207,7 @@ void TForm1::FileListBox1DblClick(QObject*) {
         Image1->setVisible(true);
         Image1->TakeBitmap(stream);
         showPictureSize();
+        ScrollBox1->setFocus(); // the zoom and paging keys work at once
     } else {
         PageControl1->SetActivePage(Tab_None);
         Image1->setVisible(false);

@@ -23,6 +23,7 @@ class TImage;
 class TPageControl;
 class TStaticText;
 class TTabSheet;
+class TThumbnailGrid;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -65,6 +66,18 @@ public:
     void FileListBox2Click(QObject* Sender);
     void N2Click(QObject* Sender);
     void Button1Click(QObject* Sender);
+    void N3Click(QObject* Sender); // the About box
+
+    // The "Вид" menu, between "Файл" and "О Программе...", and its items.
+    QMenu* ViewMenu = nullptr;
+    QAction* ZoomInItem = nullptr;
+    QAction* ZoomOutItem = nullptr;
+    QAction* OriginalSizeItem = nullptr;
+    QAction* FitToWindowItem = nullptr;
+    QAction* PixelGridItem = nullptr;
+    QAction* ThumbnailsItem = nullptr;
+    // In place of the picture area while "Эскизы" is ticked.
+    TThumbnailGrid* Thumbnails = nullptr;
 
 protected:
     // Runs FormShow each time the window turns from hidden to shown, before
@@ -79,6 +92,14 @@ private:
     void createPictureArea();
     void createMenu();
     void connectHandlers();
+    void createViewMenu();
+    void createNavigationKeys();
+    void openRow(int row);
+    void createThumbnails();
+    void showThumbnails(bool shown);
+    void fillThumbnails();
+    void thumbnailSelected(int row);
+    TTabSheet* pageBeforeThumbnails_ = nullptr;
     void showPictureSize();
 };
 

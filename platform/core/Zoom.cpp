@@ -8,19 +8,43 @@ TZoom TZoom::Magnify(int n) {
 }
 
 TZoom TZoom::Reduce(int d) {
-    return d <= 1 ? TZoom() : TZoom(-std::min(d, MaxFactor));
+    if (d <= 1)
+        return TZoom();
+    if (d <= MaxStepReduction)
+        return TZoom(-d);
+    int power = MaxStepReduction;
+    while (power < d && power < MaxReduction)
+        power *= 2;
+    return TZoom(-power);
 }
 
+TZoom TZoom::Fitting(std::int64_t pictureWidth, std::int64_t pictureHeight, std::int64_t areaWidth,
+                     std::int64_t areaHeight) {
+    TZoom zoom = Magnify(MaxFactor);
+    for (;;) {
+        if (zoom.ScreenLength(pictureWidth) <= areaWidth &&
+            zoom.ScreenLength(pictureHeight) <= areaHeight)
+            return zoom;
+        const TZoom smaller = zoom.Out();
+        if (smaller == zoom)
+            return zoom;
+        zoom = smaller;
+    }
+}
+
+// Reductions step by one up to 1/16, then by halves.
 TZoom TZoom::In() const {
-    if (level_ == -2)
-        return TZoom();
-    return level_ < 0 ? TZoom(level_ + 1) : Magnify(level_ + 1);
+    if (level_ > 0)
+        return Magnify(level_ + 1);
+    const int d = Reduction();
+    return Reduce(d > MaxStepReduction ? d / 2 : d - 1);
 }
 
 TZoom TZoom::Out() const {
-    if (level_ == 1)
-        return Reduce(2);
-    return level_ > 1 ? TZoom(level_ - 1) : Reduce(-level_ + 1);
+    if (level_ > 1)
+        return TZoom(level_ - 1);
+    const int d = Reduction();
+    return Reduce(d >= MaxStepReduction ? std::min(d * 2, MaxReduction) : d + 1);
 }
 
 std::int64_t TZoom::ScreenLength(std::int64_t pictureLength) const {

@@ -1,29 +1,38 @@
 #pragma once
 // TZoom: how the picture control scales its picture. Either a whole number
 // of screen pixels for each picture pixel (1 to 16, each pixel repeated), or
-// one picture pixel shown out of every 2 to 16 in each direction (the others
-// skipped). Never a blend of pixels: every screen pixel shows exactly one
-// picture pixel.
+// one picture pixel shown out of every d in each direction (the others
+// skipped), d being 2 to 16 and then the powers of two up to 1024, so that
+// the largest picture, 65535 pixels a side, fits in 64. Never a blend of
+// pixels: every screen pixel shows exactly one picture pixel.
 
 #include <cstdint>
 
 class TZoom {
 public:
     static constexpr int MaxFactor = 16;
+    // The last whole step of reduction; beyond it the steps double.
+    static constexpr int MaxStepReduction = 16;
+    static constexpr int MaxReduction = 1024;
 
     constexpr TZoom() = default; // 1:1
     // n screen pixels for each picture pixel; n in 1..16.
     static TZoom Magnify(int n);
-    // One picture pixel out of d; d in 2..16.
+    // One picture pixel out of d: d in 2..16 as it is, above 16 the next
+    // power of two up to 1024 (never a larger picture than asked).
     static TZoom Reduce(int d);
+    // The largest zoom at which a picture of that size fits an area of that
+    // size whole; the smallest zoom when none does.
+    static TZoom Fitting(std::int64_t pictureWidth, std::int64_t pictureHeight,
+                         std::int64_t areaWidth, std::int64_t areaHeight);
 
     // Screen pixels per picture pixel (1 when reducing), and picture pixels
     // per screen pixel (1 when magnifying).
     int Magnification() const { return level_ > 0 ? level_ : 1; }
     int Reduction() const { return level_ < 0 ? -level_ : 1; }
 
-    // The next factor up or down, through 1/16 … 1/2, 1, 2 … 16; the ends
-    // stay where they are.
+    // The next factor up or down, through 1/1024 … 1/32, 1/16 … 1/2, 1,
+    // 2 … 16; the ends stay where they are.
     TZoom In() const;
     TZoom Out() const;
 
@@ -49,5 +58,5 @@ public:
 
 private:
     explicit constexpr TZoom(int level) : level_(level) {}
-    int level_ = 1; // 1..16: magnified by level_; -2..-16: reduced by -level_
+    int level_ = 1; // 1..16: magnified by level_; -2..-1024: reduced by -level_
 };

@@ -106,6 +106,7 @@ void TFileListBox::fill(const std::string& folder, const std::string& mask) {
     names_ = std::move(names);
     clear();
     addItems(shown); // one call: no per-item relayout
+    emit filled();
 }
 
 void TFileListBox::selectionChanged() {

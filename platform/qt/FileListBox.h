@@ -49,6 +49,8 @@ signals:
     void click();
     // A double-click anywhere in the list, on an entry or not.
     void dblClick();
+    // The list was filled anew (another folder or mask).
+    void filled();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

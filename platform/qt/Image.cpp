@@ -1,5 +1,6 @@
 #include "Image.h"
 
+#include <QCursor>
 #include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -26,7 +27,14 @@ void TImage::SetColourTable(const BmpColourTable& colours) {
 
 void TImage::SetZoom(TZoom zoom) {
     zoom_ = zoom;
+    if (zoom_.Reduction() % PickedStep == 0 && picked_.Empty())
+        picked_.Take(bitmap_, PickedStep);
     FitSize();
+    update();
+}
+
+void TImage::SetPixelGrid(bool shown) {
+    pixelGrid_ = shown;
     update();
 }
 
@@ -34,6 +42,7 @@ void TImage::SetZoom(TZoom zoom) {
 // picture as it is.
 void TImage::PictureReplaced() {
     zoom_ = TZoom();
+    picked_.Clear();
     FitSize();
     ColoursChanged();
 }
@@ -88,11 +97,51 @@ void TImage::ShowPixelTip(QPoint at, QPoint globalAt) {
     std::optional<QPoint> pixel = PixelAt(at);
     if (!pixel) {
         QToolTip::hideText();
+        tipShown_.clear();
         return;
     }
     const int n = zoom_.Magnification();
     QRect covered(int(zoom_.ScreenPixel(pixel->x())), int(zoom_.ScreenPixel(pixel->y())), n, n);
-    QToolTip::showText(globalAt, PixelDescription(*pixel), this, covered);
+    tipShown_ = PixelDescription(*pixel);
+    QToolTip::showText(globalAt, tipShown_, this, covered);
+}
+
+// Only a tip of ours is renewed: one that another control shows stays.
+void TImage::RefreshPixelTip() {
+    if (tipShown_.isEmpty() || !QToolTip::isVisible() || QToolTip::text() != tipShown_)
+        return;
+    const QPoint globalAt = QCursor::pos();
+    ShowPixelTip(mapFromGlobal(globalAt), globalAt);
+}
+
+namespace {
+
+// Black on light colours, white on dark ones: the grid shows on any palette.
+QRgb gridColourOver(QRgb colour) {
+    const int luma = qRed(colour) * 299 + qGreen(colour) * 587 + qBlue(colour) * 114;
+    return luma >= 128 * 1000 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+}
+
+} // namespace
+
+// One screen line on the first row and column of each picture pixel but
+// the first, so that the lines lie between pixels and none frames the
+// picture. `origin` is the place of the part's top left in the control.
+void TImage::DrawPixelGrid(QImage& part, QPoint origin) const {
+    const int n = zoom_.Magnification();
+    const int firstColumn = (n - origin.x() % n) % n;
+    for (int y = 0; y < part.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(part.scanLine(y));
+        const int screenY = origin.y() + y;
+        if (screenY % n == 0 && screenY > 0) {
+            for (int x = 0; x < part.width(); ++x)
+                line[x] = gridColourOver(line[x]);
+            continue;
+        }
+        for (int x = firstColumn; x < part.width(); x += n)
+            if (origin.x() + x > 0)
+                line[x] = gridColourOver(line[x]);
+    }
 }
 
 void TImage::paintEvent(QPaintEvent* event) {
@@ -107,9 +156,13 @@ void TImage::paintEvent(QPaintEvent* event) {
     QImage part(exposed.size(), QImage::Format_RGB32);
     const QRgb* table = colours_.constData();
     const bool plain = zoom_ == TZoom();
+    // Reduced by a multiple of the picked copy's step, the pixels come from
+    // the copy, whose pixel (x, y) is the picture's (x, y) × step.
+    const bool fromCopy = !picked_.Empty() && zoom_.Reduction() % picked_.Step() == 0;
+    const std::int64_t scale = fromCopy ? picked_.Step() : 1;
     std::vector<std::uint32_t> columns(plain ? 0 : std::size_t(exposed.width()));
     for (std::size_t x = 0; x < columns.size(); ++x)
-        columns[x] = std::uint32_t(zoom_.PicturePixel(exposed.left() + std::int64_t(x)));
+        columns[x] = std::uint32_t(zoom_.PicturePixel(exposed.left() + std::int64_t(x)) / scale);
     std::int64_t previousRow = -1;
     for (int y = 0; y < exposed.height(); ++y) {
         auto* target = reinterpret_cast<QRgb*>(part.scanLine(y));
@@ -118,7 +171,8 @@ void TImage::paintEvent(QPaintEvent* event) {
             std::memcpy(target, part.constScanLine(y - 1), std::size_t(exposed.width()) * 4);
             continue;
         }
-        const std::uint8_t* source = bitmap_.ScanLine(int(row));
+        const std::uint8_t* source =
+            fromCopy ? picked_.Row(int(row / scale)) : bitmap_.ScanLine(int(row));
         if (plain) {
             source += exposed.left();
             for (int x = 0; x < exposed.width(); ++x)
@@ -129,5 +183,7 @@ void TImage::paintEvent(QPaintEvent* event) {
         }
         previousRow = row;
     }
+    if (pixelGrid_ && zoom_.Magnification() >= PixelGridMagnification)
+        DrawPixelGrid(part, exposed.topLeft());
     QPainter(this).drawImage(exposed.topLeft(), part);
 }

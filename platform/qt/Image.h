@@ -6,9 +6,12 @@
 //
 // Painting converts only the exposed rectangle from palette indices to
 // colours, so a repaint costs what is on screen, whatever the picture's size
-// and zoom. Hovering shows the pixel under the mouse in a tooltip.
+// and zoom. Hovering shows the pixel under the mouse in a tooltip. At 8 and
+// more screen pixels per picture pixel it can draw a grid between the
+// picture's pixels.
 
 #include "Bitmap.h"
+#include "PickedCopy.h"
 #include "Zoom.h"
 
 #include <QVector>
@@ -43,12 +46,21 @@ public:
     // Takes the size of the picture at that zoom (with AutoSize) and repaints.
     void SetZoom(TZoom zoom);
 
+    // Lines between the picture's pixels from this magnification up.
+    static constexpr int PixelGridMagnification = 8;
+    bool PixelGrid() const { return pixelGrid_; }
+    // Off at start, so that the picture shows pixel for pixel.
+    void SetPixelGrid(bool shown);
+
     // The picture pixel shown at a point of the control; none outside the
     // picture or when the bitmap is empty.
     std::optional<QPoint> PixelAt(QPoint point) const;
     // "x 12, y 40: index 37, #A0B0C0": the pixel's place, its palette index
     // and its colour. The pixel must lie in the picture.
     QString PixelDescription(QPoint pixel) const;
+    // A pixel tooltip on show names the pixel under the mouse again, after
+    // the picture moved beneath a mouse at rest; off the picture it goes.
+    void RefreshPixelTip();
 
 protected:
     bool event(QEvent* event) override;
@@ -60,9 +72,16 @@ private:
     void FitSize();
     QSize ScreenSize() const;
     void ShowPixelTip(QPoint at, QPoint globalAt);
+    void DrawPixelGrid(QImage& part, QPoint origin) const;
 
     TBitmap bitmap_;
     QVector<QRgb> colours_; // the bitmap's colour table, as Qt colours
     TZoom zoom_;
+    // Reduced by PickedStep or more, the picture paints from this copy of
+    // its pixels; made when such a zoom is first set for the picture.
+    static constexpr int PickedStep = 16;
+    TPickedCopy picked_;
     bool autoSize_ = true;
+    bool pixelGrid_ = false;
+    QString tipShown_; // the text of the last pixel tooltip this control showed
 };

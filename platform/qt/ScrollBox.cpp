@@ -36,6 +36,32 @@ void TScrollBox::ZoomAt(TZoom zoom, QPoint viewportPoint) {
     image_->SetZoom(zoom); // the scroll ranges follow the new size at once
     horizontalScrollBar()->setValue(int(zoom.AnchorScreenPixel(anchorX)) - viewportPoint.x());
     verticalScrollBar()->setValue(int(zoom.AnchorScreenPixel(anchorY)) - viewportPoint.y());
+    image_->RefreshPixelTip(); // the mouse may rest over another pixel now
+}
+
+void TScrollBox::ZoomIn() {
+    if (image_ != nullptr)
+        ZoomAt(image_->Zoom().In(), viewport()->rect().center());
+}
+
+void TScrollBox::ZoomOut() {
+    if (image_ != nullptr)
+        ZoomAt(image_->Zoom().Out(), viewport()->rect().center());
+}
+
+void TScrollBox::ZoomToOriginal() {
+    ZoomAt(TZoom(), viewport()->rect().center());
+}
+
+// The area is the viewport as it is without scroll bars: a picture that fits
+// needs none.
+void TScrollBox::FitToWindow() {
+    if (image_ == nullptr || image_->Bitmap().Empty())
+        return;
+    const QSize area = maximumViewportSize();
+    const TBitmap& bitmap = image_->Bitmap();
+    ZoomAt(TZoom::Fitting(bitmap.Width(), bitmap.Height(), area.width(), area.height()),
+           QPoint(0, 0));
 }
 
 void TScrollBox::wheelEvent(QWheelEvent* event) {
@@ -59,17 +85,16 @@ void TScrollBox::keyPressEvent(QKeyEvent* event) {
         QScrollArea::keyPressEvent(event);
         return;
     }
-    const QPoint centre = viewport()->rect().center();
     switch (event->key()) {
     case Qt::Key_Plus:
     case Qt::Key_Equal:
-        ZoomAt(image_->Zoom().In(), centre);
+        ZoomIn();
         break;
     case Qt::Key_Minus:
-        ZoomAt(image_->Zoom().Out(), centre);
+        ZoomOut();
         break;
     case Qt::Key_0:
-        ZoomAt(TZoom(), centre);
+        ZoomToOriginal();
         break;
     default:
         QScrollArea::keyPressEvent(event);

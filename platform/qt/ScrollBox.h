@@ -3,7 +3,8 @@
 // over it, and Ctrl + "+", Ctrl + "-" and Ctrl + "0" (back to 1:1) while it
 // has the focus (a click on the picture gives it). The wheel keeps the
 // picture pixel under the mouse where it is, the keys the one in the middle
-// of the view, as far as the scroll range allows.
+// of the view, as far as the scroll range allows. Fitting to the window
+// shows the whole picture as large as the area allows.
 
 #include "Zoom.h"
 
@@ -22,6 +23,13 @@ public:
     // Zooms the picture, keeping the picture pixel at `viewportPoint` there.
     // Nothing happens without a picture.
     void ZoomAt(TZoom zoom, QPoint viewportPoint);
+    // A step in or out, and back to 1:1, about the middle of the view.
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomToOriginal();
+    // The largest zoom at which the whole picture fits the area without
+    // scroll bars.
+    void FitToWindow();
 
 protected:
     void wheelEvent(QWheelEvent* event) override;

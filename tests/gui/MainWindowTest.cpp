@@ -374,31 +374,22 @@ TEST(Screenshot, OfBothPagesIsSavedInTheBuildFolder) {
         started.form->grab().save(QString::fromStdString(folder + "/main_window_bpx_page.png")));
 }
 
+// The "Вид" menu between them has its own test with the view.
 TEST(Menu, FileExitAndAboutWithoutMnemonicsOrShortcuts) {
     StartedWindow started({"Pal/003W.PAL"});
     TForm1& f = *started.form;
     QList<QAction*> bar = f.MainMenu1->actions();
-    ASSERT_EQ(bar.size(), 2);
+    ASSERT_EQ(bar.size(), 3);
     EXPECT_EQ(bar[0], f.N1->menuAction());
     EXPECT_EQ(bar[0]->text(), "Файл");
-    EXPECT_EQ(bar[1], f.N3);
+    EXPECT_EQ(bar[2], f.N3);
     EXPECT_EQ(f.N3->text(), "О Программе...");
     EXPECT_EQ(f.N1->actions(), QList<QAction*>{f.N2});
     EXPECT_EQ(f.N2->text(), "Выход");
-    for (QAction* action : {bar[0], f.N2, f.N3}) {
+    for (QAction* action : {bar[0], bar[1], f.N2, f.N3}) {
         EXPECT_FALSE(action->text().contains('&')) << action->text().toStdString();
         EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
     }
-}
-
-TEST(Menu, AboutDoesNothing) {
-    StartedWindow started({"Pal/003W.PAL"});
-    started.show();
-    started.form->N3->trigger();
-    QApplication::processEvents();
-    EXPECT_TRUE(started.form->isVisible());
-    EXPECT_TRUE(started.dialogs.errors.empty());
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 // Runs the event loop until it ends, at most 5 s: 99 when it had to be ended.

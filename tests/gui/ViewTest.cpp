@@ -157,13 +157,17 @@ TEST_F(View, AClickOnThePictureGivesTheKeysToThePictureArea) {
     EXPECT_EQ(zoomName(), "2");
 }
 
-TEST_F(View, ZoomStopsAt16And1To16) {
+TEST_F(View, ZoomStopsAt16And1To1024) {
     open("small.bpx");
     wheel(QPoint(1, 1), 40);
     EXPECT_EQ(zoomName(), "16");
     EXPECT_EQ(image().size(), QSize(9 * 16, 7 * 16));
-    wheel(QPoint(1, 1), -60);
+    wheel(QPoint(1, 1), -15 - 15);
     EXPECT_EQ(zoomName(), "1/16");
+    wheel(QPoint(1, 1), -1);
+    EXPECT_EQ(zoomName(), "1/32");
+    wheel(QPoint(1, 1), -60);
+    EXPECT_EQ(zoomName(), "1/1024");
     EXPECT_EQ(image().size(), QSize(1, 1));
     EXPECT_EQ(shownAt(QPoint(0, 0)), colourOf(QPoint(0, 0)));
 }
@@ -192,6 +196,25 @@ TEST_F(View, MagnifiedEachPixelIsASquareOfOneColour) {
             ASSERT_EQ(shown.pixelColor(x, y), colourOf(QPoint(x / 5, y / 5))) << x << "," << y;
 }
 
+// Reduced by 16 and more the picture paints from a copy of its picked
+// pixels; every screen pixel still shows the pixel that the zoom picks, also
+// after another picture replaced the one the copy was made from.
+TEST_F(View, ReducedEachScreenPixelShowsThePickedPixel) {
+    for (const char* name : {"big.bpx", "small.bpx", "big.bpx"}) {
+        open(name);
+        for (int d : {15, 16, 32, 64}) {
+            box().ZoomAt(TZoom::Reduce(d), QPoint(0, 0));
+            QApplication::processEvents();
+            SCOPED_TRACE(std::string(name) + " at 1/" + std::to_string(d));
+            QImage shown = viewport().grab().toImage();
+            for (int y = 0; y < image().height(); ++y)
+                for (int x = 0; x < image().width(); ++x)
+                    ASSERT_EQ(shown.pixelColor(x, y), colourOf(QPoint(x * d, y * d)))
+                        << x << "," << y;
+        }
+    }
+}
+
 // The tooltip at a point of the picture control, as hovering shows it.
 QString tipAt(TImage& image, QPoint at) {
     QToolTip::hideText();
@@ -212,8 +235,8 @@ TEST_F(View, TheTooltipNamesThePixelItsIndexAndItsColour) {
         {-7, {10, 20}, {80, 160}}, {-7, {499, 399}, {3992, 3192}},
     };
     for (const Case& c : cases) {
-        wheel(QPoint(0, 0), -40); // back to the far end, then out to the zoom
-        wheel(QPoint(0, 0), 15 + c.notches);
+        box().ZoomToOriginal(); // back to 1:1, then to the zoom
+        wheel(QPoint(0, 0), c.notches);
         const std::uint8_t index = indexOf(c.pixel);
         const Rgb& colour = colours[index];
         char expected[64];

@@ -1,0 +1,211 @@
+#include "ThumbnailGrid.h"
+
+#include "SampledPicture.h"
+
+#include <QAbstractListModel>
+#include <QPainter>
+#include <QThreadPool>
+#include <list>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+// Room for the picture and a line of its name under it.
+constexpr int CellMargin = 8;
+constexpr int NameHeight = 16;
+
+QImage redCross(int side) {
+    QImage cross(side, side, QImage::Format_ARGB32_Premultiplied);
+    cross.fill(Qt::transparent);
+    QPainter painter(&cross);
+    painter.setPen(QPen(Qt::red, 6));
+    painter.drawLine(8, 8, side - 9, side - 9);
+    painter.drawLine(side - 9, 8, 8, side - 9);
+    return cross;
+}
+
+} // namespace
+
+struct Thumbnail {
+    SampledPicture picture;
+    QString fault; // non-empty: no picture, and why
+};
+
+// The files, their thumbnails as far as they are made, and the work that
+// makes them. Every fill starts a new generation: work of an older one that
+// ends later is thrown away.
+class TThumbnailModel : public QAbstractListModel {
+public:
+    explicit TThumbnailModel(TThumbnailGrid* grid) : QAbstractListModel(grid), grid_(grid) {
+        pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    }
+    ~TThumbnailModel() override {
+        pool_.clear();
+        pool_.waitForDone();
+    }
+
+    void setFiles(const std::string& folder, const std::vector<std::string>& names) {
+        pool_.clear();
+        beginResetModel();
+        ++generation_;
+        folder_ = folder;
+        names_ = names;
+        kept_.clear();
+        order_.clear();
+        pending_.clear();
+        endResetModel();
+    }
+    void setColours(const QVector<QRgb>& colours) {
+        colours_ = colours;
+        if (!names_.empty())
+            emit dataChanged(index(0), index(int(names_.size()) - 1), {Qt::DecorationRole});
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(names_.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const int row = index.row();
+        if (!index.isValid() || row >= int(names_.size()))
+            return {};
+        switch (role) {
+        case Qt::DisplayRole:
+            return QString::fromStdString(names_[std::size_t(row)]);
+        case Qt::DecorationRole: {
+            const Thumbnail* made = find(row);
+            if (made == nullptr) {
+                const_cast<TThumbnailModel*>(this)->request(row);
+                return {};
+            }
+            return made->fault.isEmpty() ? QVariant(image(*made)) : QVariant(cross());
+        }
+        case Qt::ToolTipRole: {
+            const Thumbnail* made = find(row);
+            return made != nullptr && !made->fault.isEmpty() ? made->fault : QVariant();
+        }
+        default:
+            return {};
+        }
+    }
+
+    const Thumbnail* find(int row) const {
+        auto at = kept_.find(row);
+        return at == kept_.end() ? nullptr : &at->second.thumbnail;
+    }
+
+    QImage image(const Thumbnail& made) const {
+        const SampledPicture& p = made.picture;
+        QImage shown(int(p.width), int(p.height), QImage::Format_Indexed8);
+        for (std::uint32_t y = 0; y < p.height; ++y)
+            std::copy_n(p.indices.data() + std::size_t(y) * p.width, p.width,
+                        shown.scanLine(int(y)));
+        shown.setColorTable(colours_);
+        return shown;
+    }
+
+private:
+    struct Kept {
+        Thumbnail thumbnail;
+        std::list<int>::iterator age; // place in order_
+    };
+
+    static const QImage& cross() {
+        static const QImage made = redCross(TThumbnailGrid::MaxSide);
+        return made;
+    }
+
+    // Asked for by a paint: the row is on show.
+    void request(int row) {
+        if (!pending_.insert(row).second)
+            return;
+        const std::string path = folder_ + "/" + names_[std::size_t(row)];
+        const int generation = generation_;
+        pool_.start([this, path, row, generation] {
+            auto made = std::make_shared<Thumbnail>();
+            try {
+                made->picture = SamplePicture(path, TThumbnailGrid::MaxSide);
+            } catch (const std::exception& error) {
+                made->fault = QString::fromUtf8(error.what());
+            }
+            QMetaObject::invokeMethod(
+                this, [this, made, row, generation] { arrived(row, generation, std::move(*made)); },
+                Qt::QueuedConnection);
+        });
+    }
+
+    void arrived(int row, int generation, Thumbnail made) {
+        if (generation != generation_)
+            return;
+        pending_.erase(row);
+        while (kept_.size() >= std::size_t(TThumbnailGrid::MaxKept)) {
+            kept_.erase(order_.back());
+            order_.pop_back();
+        }
+        order_.push_front(row);
+        kept_[row] = Kept{std::move(made), order_.begin()};
+        emit dataChanged(index(row), index(row), {Qt::DecorationRole, Qt::ToolTipRole});
+        emit grid_->made(row);
+    }
+
+    TThumbnailGrid* grid_;
+    QThreadPool pool_;
+    int generation_ = 0;
+    std::string folder_;
+    std::vector<std::string> names_;
+    QVector<QRgb> colours_ = QVector<QRgb>(256, qRgb(0, 0, 0));
+    std::unordered_map<int, Kept> kept_;
+    std::list<int> order_;            // rows kept, the newest first
+    std::unordered_set<int> pending_; // rows being made
+};
+
+TThumbnailGrid::TThumbnailGrid(QWidget* parent)
+    : QListView(parent), model_(new TThumbnailModel(this)) {
+    setModel(model_);
+    setViewMode(QListView::IconMode);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setWrapping(true);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setIconSize(QSize(MaxSide, MaxSide));
+    setGridSize(QSize(MaxSide + CellMargin * 2, MaxSide + CellMargin + NameHeight));
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(this, &QListView::activated, this,
+            [this](const QModelIndex& index) { emit opened(index.row()); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { emit selected(current.row()); });
+}
+
+TThumbnailGrid::~TThumbnailGrid() = default;
+
+void TThumbnailGrid::SetFiles(const std::string& folder, const std::vector<std::string>& names) {
+    model_->setFiles(folder, names);
+}
+
+void TThumbnailGrid::SetColours(const QVector<QRgb>& colours) {
+    model_->setColours(colours);
+}
+
+int TThumbnailGrid::SelectedRow() const {
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
+void TThumbnailGrid::SelectRow(int row) {
+    setCurrentIndex(model_->index(row));
+}
+
+bool TThumbnailGrid::IsMade(int row) const {
+    return model_->find(row) != nullptr;
+}
+
+QString TThumbnailGrid::FaultOf(int row) const {
+    const Thumbnail* made = model_->find(row);
+    return made != nullptr ? made->fault : QString();
+}
+
+QImage TThumbnailGrid::ThumbnailOf(int row) const {
+    const Thumbnail* made = model_->find(row);
+    return made != nullptr && made->fault.isEmpty() ? model_->image(*made) : QImage();
+}
