@@ -13,6 +13,7 @@
 #include "PageControl.h"
 #include "Paths.h"
 #include "SaveName.h"
+#include "SavePicture.h"
 #include "ScrollBox.h"
 #include "StaticText.h"
 
@@ -91,8 +92,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     columns->addWidget(ScrollBox1, 1);
     createMenu();
     SaveDialog1.DefaultExt = "bmp";
-    SaveDialog1.Filter = "Bitmaps (*.bmp)|*.bmp";
-    SaveDialog1.FilterIndex = 1;
+    SaveDialog1.Filter = SavePictureFilter;
+    SaveDialog1.FilterIndex = BmpFileType;
     connectHandlers();
     move(DesignedPosition);
     resize(DesignedClientSize.width(),
@@ -250,17 +251,20 @@ void TForm1::N2Click(QObject*) {
 }
 
 // The name offered comes from the image list's selection at this moment, not
-// from the picture on display. The dialog's answer is taken as it is: its
-// extension is neither tested nor changed, and an existing file is replaced
-// without a question. The bitmap writes the file whole or not at all, so a
-// failed save leaves an older file of that name as it was.
+// from the picture on display; the dialog opens on BMP each time. The
+// dialog's answer is taken as it is: ".png" or ".bmp" says the format, any
+// other name takes the file type chosen, and an existing file is replaced
+// without a question. The file is written whole or not at all, so a failed
+// save leaves an older file of that name as it was.
 void TForm1::Button1Click(QObject*) {
     if (Image1->Bitmap().Empty())
         throw Exception(NothingToSaveMessage);
     SaveDialog1.FileName = SuggestedSaveName(FileListBox1->FileName());
+    SaveDialog1.FilterIndex = BmpFileType;
     if (!Dialogs().executeSave(SaveDialog1))
         return;
-    Image1->Bitmap().SaveToFile(SaveDialog1.FileName);
+    SavePicture(Image1->Bitmap(), SaveDialog1.FileName,
+                SavedFormatFor(SaveDialog1.FileName, SaveDialog1.FilterIndex));
 }
 
 namespace MainUnit {

@@ -12,7 +12,7 @@
 struct SaveDialogSettings {
     std::string DefaultExt;       // appended (with its dot) to a name without extension
     std::string Filter;           // "Bitmaps (*.bmp)|*.bmp"
-    int FilterIndex = 1;          // 1-based entry of Filter shown first
+    int FilterIndex = 1;          // in: 1-based entry of Filter shown first; out: the one chosen
     std::string InitialDir;       // the folder the dialog opens in
     std::string FileName;         // in: the suggested name; out: the chosen full path
     std::string Title;            // empty: the platform's own title for saving
@@ -25,7 +25,8 @@ public:
     // A modal box with the error icon, one OK button, `caption` and `text`.
     virtual void showError(const QString& caption, const QString& text) = 0;
     // Shows the save dialog modally. True when the user accepted a name, which
-    // is then in settings.FileName; false (FileName left as it was) when the
+    // is then in settings.FileName and the filter last chosen in
+    // settings.FilterIndex; false (both left as they were) when the
     // user cancelled or the dialog could not be shown. The name chosen keeps
     // its bytes, whatever their encoding; an Exception when it cannot be
     // told which of several names that read the same was chosen.

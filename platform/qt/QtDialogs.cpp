@@ -5,7 +5,21 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+
+namespace {
+
+// "png" for the mask "*.png"; empty for a mask that names no one extension.
+QString extensionOfMask(const std::string& mask) {
+    QString text = ToQString(mask);
+    if (!text.startsWith("*.") || text.size() < 3 || text.contains(';') ||
+        text.indexOf('*', 1) >= 0)
+        return {};
+    return text.mid(2);
+}
+
+} // namespace
 
 void QtDialogs::showError(const QString& caption, const QString& text) {
     MakeErrorBox(caption, text)->exec();
@@ -17,6 +31,8 @@ bool QtDialogs::executeSave(SaveDialogSettings& settings) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     settings.FileName = FileNameFromDialog(dialog.selectedFiles().constFirst(), settings.FileName);
+    if (qsizetype chosen = dialog.nameFilters().indexOf(dialog.selectedNameFilter()); chosen >= 0)
+        settings.FilterIndex = static_cast<int>(chosen) + 1;
     return true;
 }
 
@@ -33,13 +49,16 @@ void QtDialogs::ConfigureSaveDialog(QFileDialog& dialog, const SaveDialogSetting
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!settings.Title.empty())
         dialog.setWindowTitle(ToQString(settings.Title));
-    QStringList nameFilters;
-    for (const FilterEntry& entry : ParseFilter(settings.Filter))
+    QStringList nameFilters, extensions;
+    for (const FilterEntry& entry : ParseFilter(settings.Filter)) {
         nameFilters << NameFilterFor(entry);
+        extensions << extensionOfMask(entry.mask);
+    }
     dialog.setNameFilters(nameFilters);
     if (settings.FilterIndex >= 1 && settings.FilterIndex <= nameFilters.size())
         dialog.selectNameFilter(nameFilters.at(settings.FilterIndex - 1));
     dialog.setDefaultSuffix(ToQString(settings.DefaultExt));
+    FollowFileTypeChoice(dialog, nameFilters, extensions);
     // A starting folder that Qt cannot name opens the dialog above it, with
     // the rest of the way in front of the name (see FileNameFromDialog).
     DialogStart start = DialogStartFor(settings.InitialDir);
@@ -49,6 +68,35 @@ void QtDialogs::ConfigureSaveDialog(QFileDialog& dialog, const SaveDialogSetting
     if (!start.rest.empty())
         name = start.rest + "/" + name;
     dialog.selectFile(FileNameToQString(name));
+}
+
+// A name typed without an extension takes the one of the file type chosen
+// last, and the name in the box changes its extension with the type when it
+// had the extension of one of the types: "unit.bmp" becomes "unit.png".
+void QtDialogs::FollowFileTypeChoice(QFileDialog& dialog, const QStringList& nameFilters,
+                                     const QStringList& extensions) {
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, nameFilters, extensions](const QString& chosen) {
+                         qsizetype at = nameFilters.indexOf(chosen);
+                         if (at < 0 || extensions.at(at).isEmpty())
+                             return;
+                         dialog.setDefaultSuffix(extensions.at(at));
+                         if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit"))
+                             name->setText(
+                                 WithExtensionOfType(name->text(), extensions, extensions.at(at)));
+                     });
+}
+
+QString QtDialogs::WithExtensionOfType(const QString& name, const QStringList& extensions,
+                                       const QString& extension) {
+    qsizetype dot = name.lastIndexOf('.');
+    if (dot < 0 || dot < name.lastIndexOf('/'))
+        return name;
+    QString current = name.mid(dot + 1);
+    for (const QString& known : extensions)
+        if (!known.isEmpty() && current.compare(known, Qt::CaseInsensitive) == 0)
+            return name.left(dot + 1) + extension;
+    return name;
 }
 
 QString QtDialogs::NameFilterFor(const FilterEntry& entry) {

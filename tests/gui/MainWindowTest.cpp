@@ -125,7 +125,7 @@ TEST_P(StartUp, ShowsEveryControlInItsFirstState) {
     EXPECT_EQ(StartDir, sandbox);
     EXPECT_EQ(form.SaveDialog1.InitialDir, StartDir);
     EXPECT_EQ(form.SaveDialog1.DefaultExt, "bmp");
-    EXPECT_EQ(form.SaveDialog1.Filter, "Bitmaps (*.bmp)|*.bmp");
+    EXPECT_EQ(form.SaveDialog1.Filter, "Bitmaps (*.bmp)|*.bmp|PNG (*.png)|*.png");
     EXPECT_EQ(form.SaveDialog1.FilterIndex, 1);
     EXPECT_FALSE(form.SaveDialog1.OverwritePrompt);
     EXPECT_EQ(std::filesystem::current_path().string(), sandbox)

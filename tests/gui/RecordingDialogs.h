@@ -31,6 +31,8 @@ public:
         if (!saveAnswer)
             return false;
         settings.FileName = savedName;
+        if (chosenFilter != 0)
+            settings.FilterIndex = chosenFilter;
         return true;
     }
 
@@ -39,4 +41,5 @@ public:
     std::vector<SaveDialogSettings> saves;
     bool saveAnswer = false;
     std::string savedName;
+    int chosenFilter = 0; // the file type the user chose; 0: the one shown first
 };

@@ -131,7 +131,7 @@ TEST_F(Saving, TheDialogOffersTheNameOfTheSelectionInTheStartingFolderAndCancelW
         EXPECT_EQ(shown.FileName, c.suggestion) << c.suggestion;
         EXPECT_EQ(shown.InitialDir, started.folder());
         EXPECT_EQ(shown.DefaultExt, "bmp");
-        EXPECT_EQ(shown.Filter, "Bitmaps (*.bmp)|*.bmp");
+        EXPECT_EQ(shown.Filter, "Bitmaps (*.bmp)|*.bmp|PNG (*.png)|*.png");
         EXPECT_EQ(shown.FilterIndex, 1);
         EXPECT_EQ(shown.Title, "");
         EXPECT_FALSE(shown.OverwritePrompt);
@@ -332,7 +332,7 @@ TEST_F(Saving, TheRealDialogAddsTheDefaultExtensionAndReplacesWithoutAQuestion) 
         EXPECT_EQ(title, QFileDialog::tr("Save As")) << c.name;
         EXPECT_TRUE(resizable) << c.name;
         EXPECT_EQ(directory.toStdString(), folder) << c.name;
-        EXPECT_EQ(filters, QStringList{"Bitmaps (*.bmp)"}) << c.name;
+        EXPECT_EQ(filters, (QStringList{"Bitmaps (*.bmp)", "PNG (*.png)"})) << c.name;
         EXPECT_EQ(offered.toStdString(), c.suggestion) << c.name;
         EXPECT_EQ(form.SaveDialog1.FileName, folder + "/" + c.file) << c.name;
         ASSERT_TRUE(std::filesystem::exists(folder + "/" + c.file)) << c.name;
