@@ -9,6 +9,7 @@
 #include "Format_BPX.h"
 #include "Guard.h"
 #include "Image.h"
+#include "ImportPicture.h"
 #include "MemoryStream.h"
 #include "PageControl.h"
 #include "Paths.h"
@@ -25,6 +26,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <filesystem>
 
 TForm1* Form1 = nullptr;
 std::string StartDir;
@@ -91,6 +94,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     columns->addWidget(PageControl1);
     columns->addWidget(ScrollBox1, 1);
     createMenu();
+    createRoundTripItems();
     SaveDialog1.DefaultExt = "bmp";
     SaveDialog1.Filter = SavePictureFilter;
     SaveDialog1.FilterIndex = BmpFileType;
@@ -187,6 +191,15 @@ void TForm1::createMenu() {
     N3 = MainMenu1->addAction("О Программе...");
 }
 
+// Above "Выход", with a separator between.
+void TForm1::createRoundTripItems() {
+    N4 = new QAction("Импорт изображения...", N1);
+    N4->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    N1->insertAction(N2, N4);
+    N1->insertSeparator(N2);
+    ConnectGuarded(N4, &QAction::triggered, this, &TForm1::N4Click);
+}
+
 void TForm1::connectHandlers() {
     ConnectGuarded(FileListBox1, &TFileListBox::dblClick, this, &TForm1::FileListBox1DblClick);
     ConnectGuarded(FileListBox2, &TFileListBox::click, this, &TForm1::FileListBox2Click);
@@ -265,6 +278,32 @@ void TForm1::Button1Click(QObject*) {
         return;
     SavePicture(Image1->Bitmap(), SaveDialog1.FileName,
                 SavedFormatFor(SaveDialog1.FileName, SaveDialog1.FilterIndex));
+}
+
+// A picture from an image editor becomes a BPX image, which is then listed
+// and opened.
+void TForm1::N4Click(QObject*) {
+    std::string written = ImportPicture(FileListBox1->Directory());
+    if (!written.empty())
+        openWrittenImage(written);
+}
+
+// Lists the image's folder anew, selects the image and opens it as a
+// double-click does. A name the list does not show (another extension) is
+// written but not opened.
+void TForm1::openWrittenImage(const std::string& path) {
+    std::filesystem::path written(path);
+    std::string folder = written.parent_path().string();
+    if (AbsolutePath(folder) == FileListBox1->Directory())
+        FileListBox1->Refresh();
+    else
+        DirectoryListBox1->SetDirectory(folder);
+    const auto& names = FileListBox1->FileNames();
+    auto at = std::find(names.begin(), names.end(), written.filename().string());
+    if (at == names.end())
+        return;
+    FileListBox1->SetItemIndex(static_cast<int>(at - names.begin()));
+    FileListBox1DblClick(this);
 }
 
 namespace MainUnit {

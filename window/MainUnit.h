@@ -58,6 +58,7 @@ public:
     QAction* N3 = nullptr;
     QPushButton* Button1 = nullptr;
     SaveDialogSettings SaveDialog1;
+    QAction* N4 = nullptr; // "Импорт изображения..."
 
     // The handlers, each run under the guard of the error report.
     void FileListBox1DblClick(QObject* Sender);
@@ -65,6 +66,7 @@ public:
     void FileListBox2Click(QObject* Sender);
     void N2Click(QObject* Sender);
     void Button1Click(QObject* Sender);
+    void N4Click(QObject* Sender);
 
 protected:
     // Runs FormShow each time the window turns from hidden to shown, before
@@ -80,6 +82,8 @@ private:
     void createMenu();
     void connectHandlers();
     void showPictureSize();
+    void createRoundTripItems();
+    void openWrittenImage(const std::string& path);
 };
 
 // The main window from its creation to the end of the run.

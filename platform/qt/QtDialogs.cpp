@@ -5,8 +5,12 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -34,6 +38,62 @@ bool QtDialogs::executeSave(SaveDialogSettings& settings) {
     if (qsizetype chosen = dialog.nameFilters().indexOf(dialog.selectedNameFilter()); chosen >= 0)
         settings.FilterIndex = static_cast<int>(chosen) + 1;
     return true;
+}
+
+bool QtDialogs::executeOpen(OpenDialogSettings& settings) {
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    QStringList nameFilters;
+    for (const FilterEntry& entry : ParseFilter(settings.Filter))
+        nameFilters << NameFilterFor(entry);
+    dialog.setNameFilters(nameFilters);
+    if (settings.FilterIndex >= 1 && settings.FilterIndex <= nameFilters.size())
+        dialog.selectNameFilter(nameFilters.at(settings.FilterIndex - 1));
+    DialogStart start = DialogStartFor(settings.InitialDir);
+    if (!start.folder.empty())
+        dialog.setDirectory(FileNameToQString(start.folder));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    settings.FileName = FileNameFromDialog(dialog.selectedFiles().constFirst());
+    return true;
+}
+
+int QtDialogs::ask(const Question& question) {
+    QMessageBox box(QMessageBox::Question, question.caption, question.text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.setWindowModality(Qt::ApplicationModal);
+    std::vector<QPushButton*> buttons;
+    for (const QString& caption : question.buttons)
+        buttons.push_back(box.addButton(caption, buttons.empty() ? QMessageBox::AcceptRole
+                                                                 : QMessageBox::RejectRole));
+    if (!buttons.empty()) {
+        box.setDefaultButton(buttons.front());
+        box.setEscapeButton(buttons.back());
+    }
+    if (!question.details.isEmpty())
+        box.setDetailedText(question.details);
+    box.exec();
+    auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    return chosen == buttons.end() ? -1 : static_cast<int>(chosen - buttons.begin());
+}
+
+std::optional<int> QtDialogs::askNumber(const QString& caption, const QString& label, int value,
+                                        int minimum, int maximum) {
+    bool ok = false;
+    int number = QInputDialog::getInt(QApplication::activeWindow(), caption, label, value, minimum,
+                                      maximum, 1, &ok);
+    return ok ? std::optional<int>(number) : std::nullopt;
+}
+
+void QtDialogs::inform(const QString& caption, const QString& text, const QString& details) {
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setWindowModality(Qt::ApplicationModal);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
+    box.exec();
 }
 
 std::unique_ptr<QMessageBox> QtDialogs::MakeErrorBox(const QString& caption, const QString& text) {

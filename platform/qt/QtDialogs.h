@@ -16,6 +16,11 @@ class QtDialogs : public DialogService {
 public:
     void showError(const QString& caption, const QString& text) override;
     bool executeSave(SaveDialogSettings& settings) override;
+    bool executeOpen(OpenDialogSettings& settings) override;
+    int ask(const Question& question) override;
+    std::optional<int> askNumber(const QString& caption, const QString& label, int value,
+                                 int minimum, int maximum) override;
+    void inform(const QString& caption, const QString& text, const QString& details) override;
 
     // The error box, built but not shown: error icon, one OK button,
     // application-modal.

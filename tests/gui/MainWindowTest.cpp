@@ -383,7 +383,12 @@ TEST(Menu, FileExitAndAboutWithoutMnemonicsOrShortcuts) {
     EXPECT_EQ(bar[0]->text(), "Файл");
     EXPECT_EQ(bar[1], f.N3);
     EXPECT_EQ(f.N3->text(), "О Программе...");
-    EXPECT_EQ(f.N1->actions(), QList<QAction*>{f.N2});
+    // The picture items (their own tests) come first, a separator before "Выход".
+    QList<QAction*> file = f.N1->actions();
+    ASSERT_EQ(file.size(), 3);
+    EXPECT_EQ(file[0], f.N4);
+    EXPECT_TRUE(file[1]->isSeparator());
+    EXPECT_EQ(file[2], f.N2);
     EXPECT_EQ(f.N2->text(), "Выход");
     for (QAction* action : {bar[0], f.N2, f.N3}) {
         EXPECT_FALSE(action->text().contains('&')) << action->text().toStdString();

@@ -376,16 +376,14 @@ INSTANTIATE_TEST_SUITE_P(Table, SavingTo,
                          });
 
 // Qt's own save dialog; errors recorded, not shown.
-class RealSaveDialog : public DialogService {
+class RealSaveDialog : public QtDialogs {
 public:
     explicit RealSaveDialog(RecordingDialogs& recording) : recording_(recording) {}
     void showError(const QString& caption, const QString& text) override {
         recording_.showError(caption, text);
     }
-    bool executeSave(SaveDialogSettings& settings) override { return real_.executeSave(settings); }
 
 private:
-    QtDialogs real_;
     RecordingDialogs& recording_;
 };
 
