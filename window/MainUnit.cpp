@@ -3,6 +3,7 @@
 #include "DirectoryListBox.h"
 #include "DriveComboBox.h"
 #include "Exceptions.h"
+#include "ExportFolder.h"
 #include "FileListBox.h"
 #include "FileSystem.h"
 #include "FilterComboBox.h"
@@ -195,9 +196,13 @@ void TForm1::createMenu() {
 void TForm1::createRoundTripItems() {
     N4 = new QAction("Импорт изображения...", N1);
     N4->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    N5 = new QAction("Экспорт папки...", N1);
+    N5->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     N1->insertAction(N2, N4);
+    N1->insertAction(N2, N5);
     N1->insertSeparator(N2);
     ConnectGuarded(N4, &QAction::triggered, this, &TForm1::N4Click);
+    ConnectGuarded(N5, &QAction::triggered, this, &TForm1::N5Click);
 }
 
 void TForm1::connectHandlers() {
@@ -286,6 +291,11 @@ void TForm1::N4Click(QObject*) {
     std::string written = ImportPicture(FileListBox1->Directory());
     if (!written.empty())
         openWrittenImage(written);
+}
+
+// The image list's folder converted whole, off the GUI thread.
+void TForm1::N5Click(QObject*) {
+    ExportFolder(this, FileListBox1->Directory());
 }
 
 // Lists the image's folder anew, selects the image and opens it as a

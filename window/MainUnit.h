@@ -59,6 +59,7 @@ public:
     QPushButton* Button1 = nullptr;
     SaveDialogSettings SaveDialog1;
     QAction* N4 = nullptr; // "Импорт изображения..."
+    QAction* N5 = nullptr; // "Экспорт папки..."
 
     // The handlers, each run under the guard of the error report.
     void FileListBox1DblClick(QObject* Sender);
@@ -67,6 +68,7 @@ public:
     void N2Click(QObject* Sender);
     void Button1Click(QObject* Sender);
     void N4Click(QObject* Sender);
+    void N5Click(QObject* Sender);
 
 protected:
     // Runs FormShow each time the window turns from hidden to shown, before

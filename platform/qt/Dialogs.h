@@ -38,6 +38,13 @@ struct Question {
     QString details;
 };
 
+// What the folder export dialog is given and what it returns.
+struct FolderExportSettings {
+    bool png = true;         // the target format: PNG, or BMP
+    bool subfolders = false; // "Включая подпапки": the sub-folders' images too
+    std::string folder;      // the target folder, created when missing
+};
+
 class DialogService {
 public:
     virtual ~DialogService() = default;
@@ -63,6 +70,9 @@ public:
     // A modal box with the information icon, one OK button, and `details`
     // (when given) in a text that scrolls.
     virtual void inform(const QString& caption, const QString& text, const QString& details) = 0;
+    // The folder export dialog, modal. True with the choices in `settings`
+    // when the user accepted them with a folder; false when cancelled.
+    virtual bool askFolderExport(FolderExportSettings& settings) = 0;
 };
 
 // The dialogs in use: the real ones unless a DialogOverride is alive.

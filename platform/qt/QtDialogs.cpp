@@ -1,6 +1,7 @@
 #include "QtDialogs.h"
 
 #include "DialogFileName.h"
+#include "FolderExportDialog.h"
 #include "QtStrings.h"
 
 #include <QApplication>
@@ -94,6 +95,14 @@ void QtDialogs::inform(const QString& caption, const QString& text, const QStrin
     if (!details.isEmpty())
         box.setDetailedText(details);
     box.exec();
+}
+
+bool QtDialogs::askFolderExport(FolderExportSettings& settings) {
+    TFolderExportDialog dialog(settings, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    settings = dialog.Settings();
+    return true;
 }
 
 std::unique_ptr<QMessageBox> QtDialogs::MakeErrorBox(const QString& caption, const QString& text) {

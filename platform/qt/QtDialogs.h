@@ -21,6 +21,7 @@ public:
     std::optional<int> askNumber(const QString& caption, const QString& label, int value,
                                  int minimum, int maximum) override;
     void inform(const QString& caption, const QString& text, const QString& details) override;
+    bool askFolderExport(FolderExportSettings& settings) override;
 
     // The error box, built but not shown: error icon, one OK button,
     // application-modal.

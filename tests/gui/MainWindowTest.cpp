@@ -385,10 +385,11 @@ TEST(Menu, FileExitAndAboutWithoutMnemonicsOrShortcuts) {
     EXPECT_EQ(f.N3->text(), "О Программе...");
     // The picture items (their own tests) come first, a separator before "Выход".
     QList<QAction*> file = f.N1->actions();
-    ASSERT_EQ(file.size(), 3);
+    ASSERT_EQ(file.size(), 4);
     EXPECT_EQ(file[0], f.N4);
-    EXPECT_TRUE(file[1]->isSeparator());
-    EXPECT_EQ(file[2], f.N2);
+    EXPECT_EQ(file[1], f.N5);
+    EXPECT_TRUE(file[2]->isSeparator());
+    EXPECT_EQ(file[3], f.N2);
     EXPECT_EQ(f.N2->text(), "Выход");
     for (QAction* action : {bar[0], f.N2, f.N3}) {
         EXPECT_FALSE(action->text().contains('&')) << action->text().toStdString();

@@ -57,6 +57,14 @@ public:
         informed.push_back({caption, text, details});
     }
 
+    bool askFolderExport(FolderExportSettings& settings) override {
+        exportsAsked.push_back(settings);
+        if (!exportAnswer)
+            return false;
+        settings = *exportAnswer;
+        return true;
+    }
+
     struct NumberAsked {
         QString caption, label;
         int value, minimum, maximum;
@@ -78,6 +86,8 @@ public:
     std::vector<NumberAsked> numbersAsked;
     std::optional<int> numberAnswer;
     std::vector<Information> informed;
+    std::vector<FolderExportSettings> exportsAsked;
+    std::optional<FolderExportSettings> exportAnswer; // none: cancelled
 
 private:
     static int takeFirst(std::vector<int>& list) {
