@@ -8,6 +8,8 @@
 #include "FolderContents.h"
 #include "QtStrings.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QTimer>
@@ -61,6 +63,46 @@ void makeFolder(const std::string& folder) {
         throw Exception("Cannot create folder " + folder + ": " + error.message());
 }
 
+// Keeps the user's input from every widget but `allowed` for its lifetime:
+// the progress dialog blocks the window only once it is shown, and until then
+// a palette chosen would change the colours under the conversions. Painting,
+// timers and the rest go on as usual.
+class InputBlocker : public QObject {
+public:
+    explicit InputBlocker(QWidget* allowed) : allowed_(allowed) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~InputBlocker() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!isInput(event->type()))
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        return !(widget && (widget == allowed_ || allowed_->isAncestorOf(widget)));
+    }
+
+private:
+    static bool isInput(QEvent::Type type) {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::Close:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    QWidget* allowed_;
+};
+
 // Runs the export on a thread of its own while the GUI thread goes on
 // handling events, with the progress dialog; returns when it has ended.
 FolderExportSummary runWithProgress(QWidget* window, const OutputPlan& plan, OutputFormat format) {
@@ -89,6 +131,7 @@ FolderExportSummary runWithProgress(QWidget* window, const OutputPlan& plan, Out
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, show);
     tick.start(ProgressTickMs);
+    InputBlocker onlyProgress(&progress);
 
     std::jthread worker([&] {
         try {

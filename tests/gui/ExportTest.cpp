@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -195,7 +196,8 @@ TEST_F(ExportingMany, CancelStopsAfterTheFilesInProgressAndLeavesOnlyWholeFiles)
         auto* progress = form.findChild<QProgressDialog*>();
         if (!progress)
             return;
-        ++ticksDuringExport;
+        if (++ticksDuringExport == 1) // the window takes no input meanwhile
+            QTest::keyClick(form.FileListBox1, Qt::Key_I, Qt::ControlModifier);
         label = progress->labelText();
         button = progress->findChild<QPushButton*>()->text();
         if (!progress->wasCanceled() && fs::exists(target) && !fs::is_empty(target))
@@ -205,6 +207,7 @@ TEST_F(ExportingMany, CancelStopsAfterTheFilesInProgressAndLeavesOnlyWholeFiles)
     exportTo(target, true, false);
     watcher.stop();
     EXPECT_GT(ticksDuringExport, 0);
+    EXPECT_TRUE(started.dialogs.opens.empty()) << "Ctrl+I reached the window";
     EXPECT_TRUE(QRegularExpression("^Экспорт: \\d+ из 100$").match(label).hasMatch())
         << label.toStdString();
     EXPECT_EQ(button, "Отмена");
