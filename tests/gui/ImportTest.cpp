@@ -164,6 +164,18 @@ TEST_F(Importing, AnExactColourPngBecomesBpxconvsImageWhichIsListedAndOpened) {
     EXPECT_EQ(form.Image1->Bitmap().Height(), int(kHeight));
 }
 
+TEST_F(Importing, AnImageSavedInAnotherFolderIsOpenedThere) {
+    writePicture("edited.png", {6, 8, false, {}, {}, rgbaSamples()});
+    started.dir.mkdir("elsewhere");
+    import("edited.png", "elsewhere/moved.bpx");
+    EXPECT_TRUE(started.dialogs.errors.empty());
+    EXPECT_EQ(readFile(started.path("elsewhere/moved.bpx")), makeBpx(kWidth, kHeight, pixels()));
+    EXPECT_EQ(form.FileListBox1->Directory(), started.path("elsewhere"));
+    EXPECT_EQ(form.FileListBox1->FileName(), started.path("elsewhere/moved.bpx"));
+    EXPECT_EQ(form.PageControl1->ActivePage(), form.Tab_BPX);
+    EXPECT_EQ(form.Image1->Bitmap().Width(), int(kWidth));
+}
+
 // Every picture here is converted without a question; the file is bpxconv's.
 struct QuietCase {
     const char* name;
