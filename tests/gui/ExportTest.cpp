@@ -52,6 +52,9 @@ public:
         started.dir.write("Upper.BPX", makePatternBpx(64, 3));
         started.dir.write("bad.bpx", Bytes{9, 0, 9, 0, 1, 2});
         started.dir.write("flat.bpx", makeBpx(0, 3, {}));
+        // Both would be twin.png: the first one listed takes the name.
+        started.dir.write("twin.bpx", makePatternBpx(3, 3));
+        started.dir.write("twin.BPX", makePatternBpx(4, 4));
         started.dir.write("sub/c.bpx", makePatternBpx(7, 7));
         started.dir.write("sub/deeper/d.bpx", makePatternBpx(2, 9));
         started.dir.write("sub/notes.txt", Bytes{'n'});
@@ -133,13 +136,17 @@ TEST_P(ExportingAs, GivesBpxconvsOutputsAndListsItsFailures) {
               "Преобразовано изображений: " + std::to_string(c.converted) + " из " +
                   std::to_string(c.total) +
                   ".\nНе удалось: " + std::to_string(c.total - c.converted) + ".");
-    EXPECT_EQ(lines(summary.details), failures);
+    // The same reasons; a name taken twice names the output, in its own target.
+    const QStringList sameTarget = QStringList(failures).replaceInStrings(
+        QString::fromStdString(expected), QString::fromStdString(target));
+    EXPECT_EQ(lines(summary.details).join('\n').toStdString(), sameTarget.join('\n').toStdString());
+    EXPECT_TRUE(summary.details.contains("is already that of")) << summary.details.toStdString();
     EXPECT_EQ(failures.size(), qsizetype(c.total - c.converted));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ExportingAs,
-                         ::testing::Values(ExportCase{"PngFolder", true, false, 2, 4},
-                                           ExportCase{"BmpTree", false, true, 4, 6}),
+                         ::testing::Values(ExportCase{"PngFolder", true, false, 3, 6},
+                                           ExportCase{"BmpTree", false, true, 5, 8}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Exporting, ExistingFilesAreAskedAboutOnceAndNoWritesNothing) {
