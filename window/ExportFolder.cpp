@@ -78,8 +78,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!isInput(event->type()))
             return false;
+        // A window passes its input on to its widgets, which are judged
+        // then; an action's shortcut is kept from it here.
         auto* widget = qobject_cast<QWidget*>(watched);
-        return !(widget && (widget == allowed_ || allowed_->isAncestorOf(widget)));
+        if (!widget)
+            return event->type() == QEvent::Shortcut;
+        return widget != allowed_ && !allowed_->isAncestorOf(widget);
     }
 
 private:

@@ -207,8 +207,10 @@ TEST_F(ExportingMany, CancelStopsAfterTheFilesInProgressAndLeavesOnlyWholeFiles)
             QTest::keyClick(form.FileListBox1, Qt::Key_I, Qt::ControlModifier);
         label = progress->labelText();
         button = progress->findChild<QPushButton*>()->text();
-        if (!progress->wasCanceled() && fs::exists(target) && !fs::is_empty(target))
-            progress->findChild<QPushButton*>()->click(); // "Отмена"
+        if (!progress->wasCanceled() && fs::exists(target) && !fs::is_empty(target)) {
+            progress->show(); // as after half a second
+            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton); // "Отмена"
+        }
     });
     watcher.start(5);
     exportTo(target, true, false);
