@@ -209,7 +209,10 @@ TEST_F(ExportingMany, CancelStopsAfterTheFilesInProgressAndLeavesOnlyWholeFiles)
         button = progress->findChild<QPushButton*>()->text();
         if (!progress->wasCanceled() && fs::exists(target) && !fs::is_empty(target)) {
             progress->show(); // as after half a second
-            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton); // "Отмена"
+            // "Отмена", clicked through the dialog's window as the system delivers it
+            auto* cancel = progress->findChild<QPushButton*>();
+            QTest::mouseClick(progress->windowHandle(), Qt::LeftButton, {},
+                              cancel->mapTo(progress, cancel->rect().center()));
         }
     });
     watcher.start(5);
