@@ -204,7 +204,7 @@ TEST_F(ExportingMany, CancelStopsAfterTheFilesInProgressAndLeavesOnlyWholeFiles)
         if (!progress)
             return;
         if (++ticksDuringExport == 1) // the window takes no input meanwhile
-            QTest::keyClick(form.FileListBox1, Qt::Key_I, Qt::ControlModifier);
+            QTest::keyClick(form.windowHandle(), Qt::Key_I, Qt::ControlModifier);
         label = progress->labelText();
         button = progress->findChild<QPushButton*>()->text();
         if (!progress->wasCanceled() && fs::exists(target) && !fs::is_empty(target)) {
