@@ -4,6 +4,7 @@
 
 #include "BpxFixtures.h"
 #include "FileListBox.h"
+#include "Python.h"
 #include "QtDialogs.h"
 #include "StartedWindow.h"
 #include "WhenModal.h"
@@ -106,6 +107,38 @@ TEST_P(SavingAsPngIn, ThePngIsBpxconvsForTheSameFileAndPalette) {
                   c.swapped ? qRgb(e.blue, e.green, e.red) : qRgb(e.red, e.green, e.blue))
             << i;
     }
+}
+
+// Pillow reads it as the same palette picture.
+TEST_P(SavingAsPngIn, PillowReadsTheIndicesAndColours) {
+    if (!pillowAvailable())
+        GTEST_SKIP() << "needs python3-pil";
+    const PaletteCase& c = GetParam();
+    openEntry(*form.FileListBox1, "pic.bpx");
+    if (c.chosen) {
+        form.CheckBox1->setChecked(c.ticked);
+        clickEntry(*form.FileListBox2, c.chosen);
+    }
+    saveAs("pic.png", 2);
+    const char* script = R"(import sys
+from PIL import Image
+im = Image.open(sys.argv[1])
+print(im.mode, im.size[0], im.size[1])
+print(bytes(im.getdata()).hex())
+print(bytes(im.getpalette()[:768]).hex())
+)";
+    PythonRun run = runPython(script, {started.path("pic.png")});
+    ASSERT_EQ(run.status, 0);
+    std::string pixels, colours;
+    for (std::uint8_t index : patternPixels(kWidth, kHeight))
+        pixels += QByteArray(1, char(index)).toHex().toStdString();
+    for (const Rgb& e : makeColours(c.seed)) {
+        const Rgb shown = c.swapped ? Rgb{e.blue, e.green, e.red} : e;
+        colours +=
+            QByteArray::fromRawData(reinterpret_cast<const char*>(&shown), 3).toHex().toStdString();
+    }
+    EXPECT_EQ(run.output, "P " + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n" +
+                              pixels + "\n" + colours + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
