@@ -3,16 +3,19 @@
 #include "DirectoryListBox.h"
 #include "DriveComboBox.h"
 #include "Exceptions.h"
+#include "ExportFolder.h"
 #include "FileListBox.h"
 #include "FileSystem.h"
 #include "FilterComboBox.h"
 #include "Format_BPX.h"
 #include "Guard.h"
 #include "Image.h"
+#include "ImportPicture.h"
 #include "MemoryStream.h"
 #include "PageControl.h"
 #include "Paths.h"
 #include "SaveName.h"
+#include "SavePicture.h"
 #include "ScrollBox.h"
 #include "StaticText.h"
 
@@ -24,6 +27,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <filesystem>
 
 TForm1* Form1 = nullptr;
 std::string StartDir;
@@ -80,12 +85,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     columns->addWidget(PageControl1);
     columns->addWidget(ScrollBox1, 1);
     createMenu();
+    createRoundTripItems();
     createViewMenu();
     createNavigationKeys();
     createThumbnails();
     SaveDialog1.DefaultExt = "bmp";
-    SaveDialog1.Filter = "Bitmaps (*.bmp)|*.bmp";
-    SaveDialog1.FilterIndex = 1;
+    SaveDialog1.Filter = SavePictureFilter;
+    SaveDialog1.FilterIndex = BmpFileType;
     connectHandlers();
     move(DesignedPosition);
     resize(DesignedClientSize.width(),
@@ -179,6 +185,19 @@ void TForm1::createMenu() {
     N3 = MainMenu1->addAction("О Программе...");
 }
 
+// Above "Выход", with a separator between.
+void TForm1::createRoundTripItems() {
+    N4 = new QAction("Импорт изображения...", N1);
+    N4->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    N5 = new QAction("Экспорт папки...", N1);
+    N5->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    N1->insertAction(N2, N4);
+    N1->insertAction(N2, N5);
+    N1->insertSeparator(N2);
+    ConnectGuarded(N4, &QAction::triggered, this, &TForm1::N4Click);
+    ConnectGuarded(N5, &QAction::triggered, this, &TForm1::N5Click);
+}
+
 void TForm1::connectHandlers() {
     ConnectGuarded(FileListBox1, &TFileListBox::dblClick, this, &TForm1::FileListBox1DblClick);
     ConnectGuarded(FileListBox2, &TFileListBox::click, this, &TForm1::FileListBox2Click);
@@ -245,17 +264,51 @@ void TForm1::N2Click(QObject*) {
 }
 
 // The name offered comes from the image list's selection at this moment, not
-// from the picture on display. The dialog's answer is taken as it is: its
-// extension is neither tested nor changed, and an existing file is replaced
-// without a question. The bitmap writes the file whole or not at all, so a
-// failed save leaves an older file of that name as it was.
+// from the picture on display; the dialog opens on BMP each time. The
+// dialog's answer is taken as it is: ".png" or ".bmp" says the format, any
+// other name takes the file type chosen, and an existing file is replaced
+// without a question. The file is written whole or not at all, so a failed
+// save leaves an older file of that name as it was.
 void TForm1::Button1Click(QObject*) {
     if (Image1->Bitmap().Empty())
         throw Exception(NothingToSaveMessage);
     SaveDialog1.FileName = SuggestedSaveName(FileListBox1->FileName());
+    SaveDialog1.FilterIndex = BmpFileType;
     if (!Dialogs().executeSave(SaveDialog1))
         return;
-    Image1->Bitmap().SaveToFile(SaveDialog1.FileName);
+    SavePicture(Image1->Bitmap(), SaveDialog1.FileName,
+                SavedFormatFor(SaveDialog1.FileName, SaveDialog1.FilterIndex));
+}
+
+// A picture from an image editor becomes a BPX image, which is then listed
+// and opened.
+void TForm1::N4Click(QObject*) {
+    std::string written = ImportPicture(FileListBox1->Directory());
+    if (!written.empty())
+        openWrittenImage(written);
+}
+
+// The image list's folder converted whole, off the GUI thread.
+void TForm1::N5Click(QObject*) {
+    ExportFolder(this, FileListBox1->Directory());
+}
+
+// Lists the image's folder anew, selects the image and opens it as a
+// double-click does. A name the list does not show (another extension) is
+// written but not opened.
+void TForm1::openWrittenImage(const std::string& path) {
+    std::filesystem::path written(path);
+    std::string folder = written.parent_path().string();
+    if (AbsolutePath(folder) == FileListBox1->Directory())
+        FileListBox1->Refresh();
+    else
+        DirectoryListBox1->SetDirectory(folder);
+    const auto& names = FileListBox1->FileNames();
+    auto at = std::find(names.begin(), names.end(), written.filename().string());
+    if (at == names.end())
+        return;
+    FileListBox1->SetItemIndex(static_cast<int>(at - names.begin()));
+    FileListBox1DblClick(this);
 }
 
 namespace MainUnit {

@@ -59,6 +59,8 @@ public:
     QAction* N3 = nullptr;
     QPushButton* Button1 = nullptr;
     SaveDialogSettings SaveDialog1;
+    QAction* N4 = nullptr; // "Импорт изображения..."
+    QAction* N5 = nullptr; // "Экспорт папки..."
 
     // The handlers, each run under the guard of the error report.
     void FileListBox1DblClick(QObject* Sender);
@@ -66,6 +68,8 @@ public:
     void FileListBox2Click(QObject* Sender);
     void N2Click(QObject* Sender);
     void Button1Click(QObject* Sender);
+    void N4Click(QObject* Sender);
+    void N5Click(QObject* Sender);
     void N3Click(QObject* Sender); // the About box
 
     // The "Вид" menu, between "Файл" and "О Программе...", and its items.
@@ -101,6 +105,8 @@ private:
     void thumbnailSelected(int row);
     TTabSheet* pageBeforeThumbnails_ = nullptr;
     void showPictureSize();
+    void createRoundTripItems();
+    void openWrittenImage(const std::string& path);
 };
 
 // The main window from its creation to the end of the run.

@@ -18,11 +18,19 @@ std::string MissingColours::Reason() const {
                                                              : " colours are not in the palette");
     text +=
         count_ > examples_.size() ? ", the first " + std::to_string(examples_.size()) + ": " : ": ";
-    for (std::size_t i = 0; i < examples_.size(); ++i) {
-        char colour[8];
-        std::snprintf(colour, sizeof colour, "#%06X", unsigned(examples_[i].rgb));
-        text += (i ? "; " : "") + std::string(colour) + " at x " + std::to_string(examples_[i].x) +
-                ", y " + std::to_string(examples_[i].y);
-    }
+    const std::vector<std::string> examples = ExampleTexts();
+    for (std::size_t i = 0; i < examples.size(); ++i)
+        text += (i ? "; " : "") + examples[i];
     return text;
+}
+
+std::vector<std::string> MissingColours::ExampleTexts() const {
+    std::vector<std::string> texts;
+    for (const Example& example : examples_) {
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "#%06X", unsigned(example.rgb));
+        texts.push_back(std::string(colour) + " at x " + std::to_string(example.x) + ", y " +
+                        std::to_string(example.y));
+    }
+    return texts;
 }

@@ -17,6 +17,8 @@ public:
     std::uint64_t Count() const { return count_; }
     // "3 colours are not in the palette: #FF0000 at x 4, y 0; ..."
     std::string Reason() const;
+    // The first few colours with their pixels: "#FF0000 at x 4, y 0".
+    std::vector<std::string> ExampleTexts() const;
 
 private:
     struct Example {

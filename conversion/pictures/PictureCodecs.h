@@ -66,6 +66,13 @@ struct ToBpxResult {
     bool converted = false;
     std::string reason;                       // when not converted: why, without the file's name
     bool indicesCopiedWithoutPalette = false; // an indexed picture and no palette at all
+    // Faults that another choice of options mends, for a program that asks
+    // its user: colours missing from the palette (`nearest` maps them), with
+    // how many there are and the first few as "#FF0000 at x 4, y 0"; and a
+    // true-colour pixel of alpha 0 without `transparent`.
+    std::uint64_t missingColours = 0;
+    std::vector<std::string> missingExamples;
+    bool transparentNeedsIndex = false;
 };
 
 // Reads the BMP or PNG picture (recognised by its content) and writes the BPX

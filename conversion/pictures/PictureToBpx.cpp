@@ -24,6 +24,22 @@ namespace {
 
 using IndexMap = std::array<std::uint8_t, 256>;
 
+// Colours the palette lacks: what a user may choose to map to the nearest.
+class EMissingColours : public EPictureFault {
+public:
+    explicit EMissingColours(const MissingColours& missing)
+        : EPictureFault(missing.Reason()), count(missing.Count()),
+          examples(missing.ExampleTexts()) {}
+    std::uint64_t count;
+    std::vector<std::string> examples;
+};
+
+// A transparent true-colour pixel and no index for it: a user may give one.
+class ETransparentWithoutIndex : public EPictureFault {
+public:
+    using EPictureFault::EPictureFault;
+};
+
 // The picture's size fits (the readers check it against BpxHeader::MaxSide).
 void writeHeader(TStream& out, const PictureLayout& layout) {
     std::uint8_t bytes[BpxHeader::Size];
@@ -43,8 +59,9 @@ std::uint8_t transparentIndex(std::uint8_t alpha, std::uint32_t x, std::uint32_t
         throw EPictureFault("the pixel " + at(x, y) + " is partly transparent (alpha " +
                             std::to_string(alpha) + "), which a palette picture cannot be");
     if (!options.transparent)
-        throw EPictureFault("the pixel " + at(x, y) +
-                            " is transparent, and no index is given for transparent pixels");
+        throw ETransparentWithoutIndex(
+            "the pixel " + at(x, y) +
+            " is transparent, and no index is given for transparent pixels");
     return *options.transparent;
 }
 
@@ -135,7 +152,7 @@ IndexMap mapIndices(PictureReader& reader, const ToBpxOptions& options) {
             map[i] = std::uint8_t(index);
     }
     if (missing.Count())
-        throw EPictureFault(missing.Reason());
+        throw EMissingColours(missing);
     return map;
 }
 
@@ -178,7 +195,7 @@ void convertTrueColour(PictureReader& reader, TStream& out, const ToBpxOptions& 
     }
     reader.Finish();
     if (missing.Count())
-        throw EPictureFault(missing.Reason());
+        throw EMissingColours(missing);
 }
 
 } // namespace
@@ -197,6 +214,13 @@ ToBpxResult PictureToBPX(const std::string& fileName, TStream& out, const ToBpxO
             convertTrueColour(*reader, out, options);
         }
         result.converted = true;
+    } catch (const EMissingColours& fault) {
+        result.reason = fault.Message();
+        result.missingColours = fault.count;
+        result.missingExamples = fault.examples;
+    } catch (const ETransparentWithoutIndex& fault) {
+        result.reason = fault.Message();
+        result.transparentNeedsIndex = true;
     } catch (const EPictureFault& fault) {
         result.reason = fault.Message();
     }

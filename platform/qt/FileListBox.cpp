@@ -30,6 +30,10 @@ void TFileListBox::SetDirectory(const std::string& folder) {
         fill(absolute, mask_);
 }
 
+void TFileListBox::Refresh() {
+    fill(directory_, mask_);
+}
+
 void TFileListBox::SetMask(const std::string& mask) {
     if (mask != mask_)
         fill(directory_, mask);

@@ -23,6 +23,10 @@ public:
     // folder and contents.
     void SetDirectory(const std::string& folder);
 
+    // Reads its folder again, for files that the program itself wrote there;
+    // the selection is lost. EInOutError as SetDirectory.
+    void Refresh();
+
     const std::string& Mask() const { return mask_; }
     // Lists the folder again under another mask; EInOutError as SetDirectory.
     void SetMask(const std::string& mask);

@@ -125,7 +125,7 @@ TEST_P(StartUp, ShowsEveryControlInItsFirstState) {
     EXPECT_EQ(StartDir, sandbox);
     EXPECT_EQ(form.SaveDialog1.InitialDir, StartDir);
     EXPECT_EQ(form.SaveDialog1.DefaultExt, "bmp");
-    EXPECT_EQ(form.SaveDialog1.Filter, "Bitmaps (*.bmp)|*.bmp");
+    EXPECT_EQ(form.SaveDialog1.Filter, "Bitmaps (*.bmp)|*.bmp|PNG (*.png)|*.png");
     EXPECT_EQ(form.SaveDialog1.FilterIndex, 1);
     EXPECT_FALSE(form.SaveDialog1.OverwritePrompt);
     EXPECT_EQ(std::filesystem::current_path().string(), sandbox)
@@ -384,7 +384,13 @@ TEST(Menu, FileExitAndAboutWithoutMnemonicsOrShortcuts) {
     EXPECT_EQ(bar[0]->text(), "Файл");
     EXPECT_EQ(bar[2], f.N3);
     EXPECT_EQ(f.N3->text(), "О Программе...");
-    EXPECT_EQ(f.N1->actions(), QList<QAction*>{f.N2});
+    // The picture items (their own tests) come first, a separator before "Выход".
+    QList<QAction*> file = f.N1->actions();
+    ASSERT_EQ(file.size(), 4);
+    EXPECT_EQ(file[0], f.N4);
+    EXPECT_EQ(file[1], f.N5);
+    EXPECT_TRUE(file[2]->isSeparator());
+    EXPECT_EQ(file[3], f.N2);
     EXPECT_EQ(f.N2->text(), "Выход");
     for (QAction* action : {bar[0], bar[1], f.N2, f.N3}) {
         EXPECT_FALSE(action->text().contains('&')) << action->text().toStdString();

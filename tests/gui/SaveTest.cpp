@@ -131,7 +131,7 @@ TEST_F(Saving, TheDialogOffersTheNameOfTheSelectionInTheStartingFolderAndCancelW
         EXPECT_EQ(shown.FileName, c.suggestion) << c.suggestion;
         EXPECT_EQ(shown.InitialDir, started.folder());
         EXPECT_EQ(shown.DefaultExt, "bmp");
-        EXPECT_EQ(shown.Filter, "Bitmaps (*.bmp)|*.bmp");
+        EXPECT_EQ(shown.Filter, "Bitmaps (*.bmp)|*.bmp|PNG (*.png)|*.png");
         EXPECT_EQ(shown.FilterIndex, 1);
         EXPECT_EQ(shown.Title, "");
         EXPECT_FALSE(shown.OverwritePrompt);
@@ -332,7 +332,7 @@ TEST_F(Saving, TheRealDialogAddsTheDefaultExtensionAndReplacesWithoutAQuestion) 
         EXPECT_EQ(title, QFileDialog::tr("Save As")) << c.name;
         EXPECT_TRUE(resizable) << c.name;
         EXPECT_EQ(directory.toStdString(), folder) << c.name;
-        EXPECT_EQ(filters, QStringList{"Bitmaps (*.bmp)"}) << c.name;
+        EXPECT_EQ(filters, (QStringList{"Bitmaps (*.bmp)", "PNG (*.png)"})) << c.name;
         EXPECT_EQ(offered.toStdString(), c.suggestion) << c.name;
         EXPECT_EQ(form.SaveDialog1.FileName, folder + "/" + c.file) << c.name;
         ASSERT_TRUE(std::filesystem::exists(folder + "/" + c.file)) << c.name;
@@ -376,16 +376,14 @@ INSTANTIATE_TEST_SUITE_P(Table, SavingTo,
                          });
 
 // Qt's own save dialog; errors recorded, not shown.
-class RealSaveDialog : public DialogService {
+class RealSaveDialog : public QtDialogs {
 public:
     explicit RealSaveDialog(RecordingDialogs& recording) : recording_(recording) {}
     void showError(const QString& caption, const QString& text) override {
         recording_.showError(caption, text);
     }
-    bool executeSave(SaveDialogSettings& settings) override { return real_.executeSave(settings); }
 
 private:
-    QtDialogs real_;
     RecordingDialogs& recording_;
 };
 

@@ -108,9 +108,10 @@ for attempt in 1 2 3; do
 done
 [ -n "$popup" ] || { echo "the menu did not open"; exit 1; }
 
-# "Выход" is the only entry of the menu: click the middle of the pop-up.
+# "Выход" is the last entry of the menu: click just above the pop-up's
+# bottom edge, inside that entry (entries are about 20 pixels high).
 eval "$(xdotool getwindowgeometry --shell "$popup")"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 10)) click 1
 
 deadline=$((SECONDS + 10))
 while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do

@@ -1,0 +1,24 @@
+#pragma once
+// What a user does to the window, done through its real widgets, and
+// bpxconv run on the same files for the outputs to compare with.
+
+#include <QStringList>
+#include <string>
+
+class TFileListBox;
+
+// Selects the entry of the list by its name (a failure when not listed).
+void selectEntry(TFileListBox& list, const std::string& name);
+// A double-click on the selected entry, by the mouse.
+void doubleClickSelected(TFileListBox& list);
+// Selects and double-clicks the entry: opens it as the user does.
+void openEntry(TFileListBox& list, const std::string& name);
+// A mouse click on the entry.
+void clickEntry(TFileListBox& list, const std::string& name);
+
+struct BpxconvRun {
+    int status = -1;
+    QString err;
+};
+// The bpxconv built beside the test program, run in `folder`.
+BpxconvRun runBpxconvIn(const std::string& folder, const QStringList& args);

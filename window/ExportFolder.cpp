@@ -1,0 +1,238 @@
+#include "ExportFolder.h"
+
+#include "Application.h"
+#include "BatchRunner.h"
+#include "Conversions.h"
+#include "Dialogs.h"
+#include "Exceptions.h"
+#include "FolderContents.h"
+#include "QtStrings.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QTimer>
+#include <exception>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+// The progress dialog comes up only for work that lasts.
+constexpr int ProgressDelayMs = 500;
+// How often the GUI thread looks at the count of files done.
+constexpr int ProgressTickMs = 30;
+
+// The folder's .bpx files (letter case ignored), as the image list orders
+// them; a shell's "FOLDER/*.bpx" for bpxconv.
+InputList folderFiles(const std::string& folder) {
+    InputList inputs;
+    for (const std::string& name : ReadFolder(folder).files)
+        if (EndsWithIgnoringCase(name, ".bpx"))
+            inputs.files.push_back({folder + "/" + name, {}, {}});
+    return inputs;
+}
+
+unsigned allCores() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// The files of a cancelled run that were never begun come back so.
+bool skipped(const ConversionResult& result) {
+    return !result.converted && result.message.empty();
+}
+
+// "1 файл", "3 файла", "5 файлов", as Russian counts them.
+std::string filesCounted(std::size_t count) {
+    std::size_t last = count % 10, lastTwo = count % 100;
+    const char* word = last == 1 && lastTwo != 11                                 ? " файл"
+                       : last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14) ? " файла"
+                                                                                  : " файлов";
+    return std::to_string(count) + word;
+}
+
+std::string existingFilesQuestion(std::size_t count, const std::string& target) {
+    return filesCounted(count) + " уже есть в папке " + target + ". Заменить их?";
+}
+
+void makeFolder(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        throw Exception("Cannot create folder " + folder + ": " + error.message());
+}
+
+// Keeps the user's input from every widget but `allowed` for its lifetime:
+// the progress dialog blocks the window only once it is shown, and until then
+// a palette chosen would change the colours under the conversions. Painting,
+// timers and the rest go on as usual.
+class InputBlocker : public QObject {
+public:
+    explicit InputBlocker(QWidget* allowed) : allowed_(allowed) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~InputBlocker() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!isInput(event->type()))
+            return false;
+        // A window passes its input on to its widgets, which are judged
+        // then; an action's shortcut is kept from it here.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget)
+            return event->type() == QEvent::Shortcut;
+        return widget != allowed_ && !allowed_->isAncestorOf(widget);
+    }
+
+private:
+    static bool isInput(QEvent::Type type) {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::Close:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    QWidget* allowed_;
+};
+
+// Runs the export on a thread of its own while the GUI thread goes on
+// handling events, with the progress dialog; returns when it has ended.
+FolderExportSummary runWithProgress(QWidget* window, const OutputPlan& plan, OutputFormat format) {
+    const std::size_t total = plan.files.size();
+    std::atomic<bool> cancel = false;
+    std::atomic<std::size_t> done = 0;
+    FolderExportSummary summary;
+    std::exception_ptr failure;
+
+    QEventLoop loop;
+    QProgressDialog progress(window);
+    progress.setWindowTitle(Application::Title());
+    progress.setWindowModality(Qt::ApplicationModal); // no palette choice meanwhile
+    progress.setCancelButtonText("Отмена");
+    progress.setRange(0, static_cast<int>(std::min<std::size_t>(total, INT32_MAX)));
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setMinimumDuration(ProgressDelayMs);
+    auto show = [&] {
+        std::size_t now = done.load();
+        progress.setLabelText(QString("Экспорт: %1 из %2").arg(now).arg(total));
+        progress.setValue(static_cast<int>(std::min<std::size_t>(now, INT32_MAX)));
+    };
+    show();
+    QObject::connect(&progress, &QProgressDialog::canceled, [&] { cancel = true; });
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, show);
+    tick.start(ProgressTickMs);
+    InputBlocker onlyProgress(&progress);
+
+    std::jthread worker([&] {
+        try {
+            summary = RunFolderExport(plan, format, cancel, [&](std::size_t n) { done = n; });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return summary;
+}
+
+} // namespace
+
+OutputPlan PlanFolderExport(const FolderExportJob& job) {
+    InputList inputs =
+        job.subfolders ? ListInputs({job.folder}, true, job.format) : folderFiles(job.folder);
+    std::string target = job.target;
+    if (target.empty() || target.back() != '/')
+        target += '/';
+    return PlanOutputs(inputs, job.format, target);
+}
+
+std::size_t ExistingOutputs(const OutputPlan& plan) {
+    std::size_t count = 0;
+    for (const PlannedFile& file : plan.files) {
+        std::error_code error;
+        if (file.refusal.empty() && std::filesystem::exists(file.output, error))
+            ++count;
+    }
+    return count;
+}
+
+FolderExportSummary RunFolderExport(const OutputPlan& plan, OutputFormat format,
+                                    const std::atomic<bool>& cancel,
+                                    const std::function<void(std::size_t done)>& progress) {
+    ConvertOptions options;
+    options.to = format;
+    FolderExportSummary summary;
+    summary.total = plan.files.size();
+    BatchCallbacks callbacks;
+    callbacks.convert = [&](std::size_t i) {
+        if (cancel)
+            return ConversionResult{};
+        return ConvertPlanned(plan.files[i], options, true);
+    };
+    callbacks.report = [&](std::size_t, const ConversionResult& result) {
+        if (result.converted)
+            ++summary.converted;
+        else if (skipped(result))
+            summary.cancelled = true;
+        else
+            summary.failures.push_back(result.message);
+    };
+    callbacks.progress = [&](std::size_t done, std::uint64_t) { progress(done); };
+    RunBatch(plan.files.size(), allCores(), callbacks);
+    summary.cancelled = summary.cancelled || cancel;
+    return summary;
+}
+
+std::string ExportSummaryText(const FolderExportSummary& summary) {
+    std::string text = summary.cancelled ? "Экспорт отменён. " : "";
+    text += "Преобразовано изображений: " + std::to_string(summary.converted) + " из " +
+            std::to_string(summary.total) + ".";
+    if (!summary.failures.empty())
+        text += "\nНе удалось: " + std::to_string(summary.failures.size()) + ".";
+    return text;
+}
+
+std::string ExportFailuresText(const FolderExportSummary& summary) {
+    std::string text;
+    for (const std::string& failure : summary.failures)
+        text += failure + "\n";
+    return text;
+}
+
+void ExportFolder(QWidget* window, const std::string& folder) {
+    FolderExportSettings settings;
+    if (!Dialogs().askFolderExport(settings))
+        return;
+    FolderExportJob job{folder, settings.folder,
+                        settings.png ? OutputFormat::Png : OutputFormat::Bmp, settings.subfolders};
+    OutputPlan plan = PlanFolderExport(job);
+    if (std::size_t existing = ExistingOutputs(plan)) {
+        Question question{Application::Title(),
+                          ToQString(existingFilesQuestion(existing, job.target)),
+                          {"Да", "Нет"},
+                          {}};
+        if (Dialogs().ask(question) != 0)
+            return;
+    }
+    makeFolder(job.target);
+    FolderExportSummary summary = runWithProgress(window, plan, job.format);
+    Dialogs().inform(Application::Title(), ToQString(ExportSummaryText(summary)),
+                     ToQString(ExportFailuresText(summary)));
+}
