@@ -3,7 +3,10 @@
 #include "SampledPicture.h"
 
 #include <QAbstractListModel>
+#include <QApplication>
 #include <QPainter>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QThreadPool>
 #include <list>
 #include <unordered_map>
@@ -24,6 +27,48 @@ QImage redCross(int side) {
     painter.drawLine(side - 9, 8, 8, side - 9);
     return cross;
 }
+
+// Paints a cell: the thumbnail pixel for pixel, centred in a square of the
+// largest thumbnail's side, and the file name under it. Every cell has the
+// same size whether its thumbnail is made yet or not, so the grid does not
+// take its measure from a cell still waiting for its picture.
+class ThumbnailDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static QSize CellSize() {
+        return QSize(TThumbnailGrid::MaxSide + CellMargin * 2,
+                     TThumbnailGrid::MaxSide + CellMargin + NameHeight);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return CellSize();
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem cell(option);
+        initStyleOption(&cell, index);
+        const QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, cell.widget);
+        const int side = TThumbnailGrid::MaxSide;
+        const QRect square(cell.rect.x() + (cell.rect.width() - side) / 2,
+                           cell.rect.y() + CellMargin / 2, side, side);
+        const QImage picture = index.data(Qt::DecorationRole).value<QImage>();
+        if (!picture.isNull()) {
+            QRect at(QPoint(0, 0), picture.size());
+            at.moveCenter(square.center());
+            painter->drawImage(at.topLeft(), picture);
+        }
+        const QRect nameArea(cell.rect.x(), square.bottom() + 1, cell.rect.width(), NameHeight);
+        const bool selected = cell.state & QStyle::State_Selected;
+        painter->setPen(selected ? cell.palette.highlightedText().color()
+                                 : cell.palette.text().color());
+        painter->drawText(nameArea, Qt::AlignCenter,
+                          cell.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(),
+                                                      Qt::ElideMiddle, nameArea.width()));
+    }
+};
 
 } // namespace
 
@@ -169,8 +214,9 @@ TThumbnailGrid::TThumbnailGrid(QWidget* parent)
     setWrapping(true);
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new ThumbnailDelegate(this));
     setIconSize(QSize(MaxSide, MaxSide));
-    setGridSize(QSize(MaxSide + CellMargin * 2, MaxSide + CellMargin + NameHeight));
+    setGridSize(ThumbnailDelegate::CellSize());
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(this, &QListView::activated, this,
             [this](const QModelIndex& index) { emit opened(index.row()); });

@@ -139,6 +139,38 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ThumbnailPixels,
                                            SizeCase{"one_by_n", 1, 300, 1, 128}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Whether `part` stands somewhere in `whole`, pixel for pixel.
+bool contains(const QImage& whole, const QImage& part) {
+    for (int top = 0; top + part.height() <= whole.height(); ++top)
+        for (int left = 0; left + part.width() <= whole.width(); ++left) {
+            bool same = true;
+            for (int y = 0; same && y < part.height(); ++y)
+                for (int x = 0; same && x < part.width(); ++x)
+                    same = whole.pixel(left + x, top + y) == part.pixel(x, y);
+            if (same)
+                return true;
+        }
+    return false;
+}
+
+// What the grid shows: each cell holds its whole thumbnail, pixel for pixel,
+// with room for the name under it, though the cells were laid out before
+// any thumbnail was made.
+TEST(Thumbnails, EachCellShowsItsWholeThumbnailWithRoomForItsName) {
+    ThumbnailWindow w({{"a.bpx", makePatternBpx(20, 10)}, {"b.bpx", makePatternBpx(40, 90)}});
+    w.thumbnailsOn();
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(w.made(row));
+        const QRect cell = w.grid().visualRect(w.grid().model()->index(row, 0));
+        EXPECT_GE(cell.height(), TThumbnailGrid::MaxSide + w.grid().fontMetrics().height());
+        const QImage thumbnail = w.grid().ThumbnailOf(row).convertToFormat(QImage::Format_RGB32);
+        const QImage shown =
+            w.grid().viewport()->grab(cell).toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(contains(shown, thumbnail));
+    }
+}
+
 TEST(Thumbnails, AFileThatIsNoPictureShowsARedCrossAndWhyInItsTooltip) {
     ThumbnailWindow w({{"bad.bpx", Bytes{5, 0, 5, 0, 1}}, {"good.bpx", makePatternBpx(3, 3)}});
     w.thumbnailsOn();
