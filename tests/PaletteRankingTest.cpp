@@ -3,6 +3,7 @@
 // looks in each.
 
 #include "PaletteRanking.h"
+#include "DrawnArt.h"
 #include "MemoryStream.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 
 namespace {
 
-using Indices = std::vector<std::uint8_t>;
+using Indices = Bytes;
 
 TPaletteEntry colour(int red, int green, int blue) {
     TPaletteEntry entry;
@@ -22,42 +23,17 @@ TPaletteEntry colour(int red, int green, int blue) {
     return entry;
 }
 
-// Sixteen ramps of sixteen shades, each of its own hue, dark to light.
+// The ramp colours as a palette.
 TPalette rampPalette() {
-    static const int hues[16][3] = {
-        {1, 1, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0, 1, 1}, {1, 0, 1}, {2, 1, 0},
-        {0, 2, 1}, {1, 0, 2}, {2, 0, 1}, {1, 2, 0}, {0, 1, 2}, {2, 2, 1}, {1, 2, 2}, {2, 1, 2}};
+    const Colours colours = rampColours();
     TPalette palette{};
-    for (int ramp = 0; ramp < 16; ++ramp)
-        for (int shade = 0; shade < 16; ++shade) {
-            const int light = (shade + 1) * 255 / 16;
-            const int* hue = hues[ramp];
-            palette[std::size_t(ramp * 16 + shade)] =
-                colour(light * hue[0] / 2, light * hue[1] / 2, light * hue[2] / 2);
-        }
+    for (std::size_t i = 0; i < 256; ++i)
+        palette[i] = colour(colours[i].red, colours[i].green, colours[i].blue);
     return palette;
 }
 
-// Shaded balls, outlined in black, on a ground of another ramp: drawn art.
-Indices drawnArt(std::uint32_t side) {
-    Indices pixels(std::size_t(side) * side);
-    for (std::uint32_t y = 0; y < side; ++y)
-        for (std::uint32_t x = 0; x < side; ++x)
-            pixels[y * side + x] = std::uint8_t(2 * 16 + 4 + (x + y) % 2);
-    for (std::uint32_t ball = 0; ball < 9; ++ball) {
-        const double cx = 20 + (ball % 3) * 40, cy = 20 + (ball / 3) * 40, r = 16;
-        const int ramp = int(3 + ball);
-        for (std::uint32_t y = 0; y < side; ++y)
-            for (std::uint32_t x = 0; x < side; ++x) {
-                const double dx = (x - cx) / r, dy = (y - cy) / r, d2 = dx * dx + dy * dy;
-                if (d2 > 1)
-                    continue;
-                const int shade = d2 > 0.8 ? 0 : int(15 * (1 - d2) * (1 - (dx + dy) / 3));
-                pixels[y * side + x] =
-                    std::uint8_t(d2 > 0.8 ? 0 : ramp * 16 + std::clamp(shade, 0, 15));
-            }
-    }
-    return pixels;
+Indices drawnArt(std::uint16_t side) {
+    return drawnArtPixels(side);
 }
 
 NeighbourCounts countsOf(const Indices& pixels, std::uint32_t width) {
