@@ -10,6 +10,7 @@
 #include "PaletteFile.h"
 #include "PaletteRanking.h"
 #include "RankBenchSet.h"
+#include "StructuredArt.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,17 +50,18 @@ NeighbourCounts countsOf(const rankset::Picture& picture) {
 // Six ramp palettes with their look-alikes, and three pictures in each.
 void addCodeMade(RankSet& set) {
     for (unsigned seed = 1; seed <= 6; ++seed) {
-        const TPalette palette = rankset::rampPalette(seed);
+        const rankset::RampPalette ramps = rankset::rampPalette(seed);
+        const TPalette& palette = ramps.colours;
         const std::string name = "ramps" + std::to_string(seed);
         const std::size_t right = set.add(palette, name);
         set.add(rankset::shuffled(palette, seed), name + "-shuffled");
         set.add(rankset::shifted(palette, 1), name + "-shifted1");
-        set.add(rankset::shifted(palette, rankset::Shades), name + "-shifted16");
+        set.add(rankset::shifted(palette, 16), name + "-shifted16");
         set.add(rankset::darkened(palette), name + "-dark");
         set.add(rankset::greyed(palette), name + "-grey");
         for (const rankset::Picture& picture :
-             {rankset::gradients(seed, 256), rankset::tiles(seed, 256),
-              rankset::outlinedShapes(seed, 256)})
+             {rankset::gradients(ramps, seed, 256), rankset::tiles(ramps, seed, 256),
+              rankset::outlinedShapes(ramps, seed, 256)})
             set.cases.push_back({name + "/" + picture.name, countsOf(picture), right});
     }
 }
@@ -89,23 +91,68 @@ struct Tried {
     ScoreSettings settings;
 };
 
+// Each way of scoring tried, in the order tried; the default last.
 const std::vector<Tried>& triedScores() {
     using D = ScoreSettings::Distance;
+    using S = ScoreSettings::Spread;
+    using W = ScoreSettings::PairWeight;
+    const auto distance = [](D kind, bool normalise, S spread, W weight, double floor = 0,
+                             double contrast = 1) {
+        ScoreSettings s;
+        s.distance = kind;
+        s.normalise = normalise;
+        s.spread = spread;
+        s.pairWeight = weight;
+        s.floor = floor;
+        s.contrastWeight = contrast;
+        s.byNearness = false;
+        return s;
+    };
+    const auto nearness = [](D kind, W weight, double apart, double gapPower = 0) {
+        ScoreSettings s;
+        s.distance = kind;
+        s.pairWeight = weight;
+        s.byNearness = true;
+        s.apartWeight = apart;
+        s.sameGapPower = gapPower;
+        return s;
+    };
     static const std::vector<Tried> tried = {
-        {"squared RGB distance of neighbours", {D::SquaredRgb, false, true, false, 0}},
-        {"... divided by the pixels' spread", {D::SquaredRgb, true, true, false, 0}},
-        {"... divided by the indices' spread (the default)", ScoreSettings{}},
-        {"... and a floor of 0.2%", {D::SquaredRgb, true, false, false, 0.002}},
-        {"... RGB distance, not squared", {D::Rgb, true, false, false, 0}},
-        {"... weighted as the eye sees", {D::WeightedRgb, true, false, false, 0}},
-        {"... pairs counted by the root of their count", {D::WeightedRgb, true, false, true, 0}},
-        {"... a floor of 0.2%", {D::WeightedRgb, true, false, true, 0.002}},
-        {"... a floor of 2%", {D::WeightedRgb, true, false, true, 0.02}},
-        {"squared, indices' spread, its power 1.5", {D::SquaredRgb, true, false, false, 0, 1.5}},
-        {"squared, indices' spread, its power 2", {D::SquaredRgb, true, false, false, 0, 2}},
-        {"weighted, damped, spread's power 1.5", {D::WeightedRgb, true, false, true, 0.002, 1.5}},
-        {"weighted, damped, spread's power 2", {D::WeightedRgb, true, false, true, 0.002, 2}},
-        {"RGB, spread's power 1.5", {D::Rgb, true, false, false, 0.002, 1.5}},
+        {"squared RGB distance of neighbours", distance(D::SquaredRgb, false, S::Pixels, W::Count)},
+        {"... over the spread of two pixels", distance(D::SquaredRgb, true, S::Pixels, W::Count)},
+        {"... over the spread of two indices used",
+         distance(D::SquaredRgb, true, S::Indices, W::Count)},
+        {"... and a floor of 0.2%", distance(D::SquaredRgb, true, S::Indices, W::Count, 0.002)},
+        {"... RGB distance, not squared", distance(D::Rgb, true, S::Indices, W::Count)},
+        {"... weighted as the eye sees", distance(D::WeightedRgb, true, S::Indices, W::Count)},
+        {"... pairs by the root of their count",
+         distance(D::WeightedRgb, true, S::Indices, W::Root)},
+        {"... and a floor of 2%", distance(D::WeightedRgb, true, S::Indices, W::Root, 0.02)},
+        {"squared, the spread's power 1.5",
+         distance(D::SquaredRgb, true, S::Indices, W::Count, 0, 1.5)},
+        {"squared, the spread's power 2",
+         distance(D::SquaredRgb, true, S::Indices, W::Count, 0, 2)},
+        {"RGB, the spread's power 1.5", distance(D::Rgb, true, S::Indices, W::Count, 0.002, 1.5)},
+        {"squared, over the same-gap spread", distance(D::SquaredRgb, true, S::SameGap, W::Count)},
+        {"... pairs by the root of their count",
+         distance(D::SquaredRgb, true, S::SameGap, W::Root)},
+        {"... pairs once", distance(D::SquaredRgb, true, S::SameGap, W::Once)},
+        {"RGB, same-gap spread, pairs by root", distance(D::Rgb, true, S::SameGap, W::Root)},
+        {"nearness among the picture's colours", nearness(D::SquaredRgb, W::Count, 0)},
+        {"... eye-weighted", nearness(D::WeightedRgb, W::Count, 0)},
+        {"... pairs by the root of their count", nearness(D::SquaredRgb, W::Root, 0)},
+        {"... + nearest colours apart x0.5", nearness(D::SquaredRgb, W::Count, 0.5)},
+        {"... + nearest colours apart x1", nearness(D::SquaredRgb, W::Count, 1)},
+        {"... + nearest colours apart x2", nearness(D::SquaredRgb, W::Count, 2)},
+        {"... + apart x1, eye-weighted", nearness(D::WeightedRgb, W::Count, 1)},
+        {"... + apart x1, pairs once", nearness(D::SquaredRgb, W::Once, 1)},
+        {"... + apart x0.5, pairs once", nearness(D::SquaredRgb, W::Once, 0.5)},
+        {"... + apart x2, pairs by root", nearness(D::SquaredRgb, W::Root, 2)},
+        {"... + apart x1, pairs by root, x same-gap ratio^0.5",
+         nearness(D::SquaredRgb, W::Root, 1, 0.5)},
+        {"... + apart x1, pairs by root, x same-gap ratio^0.25",
+         nearness(D::SquaredRgb, W::Root, 1, 0.25)},
+        {"... + apart x1, pairs by root (the default)", ScoreSettings{}},
     };
     return tried;
 }
@@ -135,11 +182,11 @@ Accuracy measure(const RankSet& set, const std::vector<RankCase>& cases,
 void printAccuracy(const RankSet& set, const char* label, const std::vector<RankCase>& cases) {
     std::printf("\n%s: %zu pictures, each against all %zu palettes\n", label, cases.size(),
                 set.palettes.size());
-    std::printf("%-48s %8s %8s\n", "score", "top-1", "top-3");
+    std::printf("%-56s %8s %8s\n", "score", "top-1", "top-3");
     Accuracy best;
     for (const Tried& tried : triedScores()) {
         Accuracy a = measure(set, cases, tried.settings);
-        std::printf("%-48s %7.1f%% %7.1f%%\n", tried.what, 100.0 * a.top1 / cases.size(),
+        std::printf("%-56s %7.1f%% %7.1f%%\n", tried.what, 100.0 * a.top1 / cases.size(),
                     100.0 * a.top3 / cases.size());
         if (std::strstr(tried.what, "(the default)"))
             best = a;
@@ -169,7 +216,7 @@ int runAccuracy(int argc, char** argv) {
 std::vector<TPalette> hundredPalettes() {
     std::vector<TPalette> palettes;
     for (unsigned seed = 1; palettes.size() < 100; ++seed)
-        palettes.push_back(rankset::rampPalette(seed));
+        palettes.push_back(rankset::rampPalette(seed).colours);
     return palettes;
 }
 

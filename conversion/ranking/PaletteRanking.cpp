@@ -55,8 +55,24 @@ private:
     double largest_ = 1;
 };
 
+std::vector<std::uint8_t> usedIndices(const NeighbourCounts& counts) {
+    std::vector<std::uint8_t> used;
+    for (unsigned i = 0; i < 256; ++i)
+        if (counts.indexCounts[i] != 0)
+            used.push_back(std::uint8_t(i));
+    return used;
+}
+
 double pairWeight(std::uint64_t count, const ScoreSettings& settings) {
-    return settings.dampPairCounts ? std::sqrt(double(count)) : double(count);
+    switch (settings.pairWeight) {
+    case ScoreSettings::PairWeight::Count:
+        return double(count);
+    case ScoreSettings::PairWeight::Root:
+        return std::sqrt(double(count));
+    case ScoreSettings::PairWeight::Once:
+        break;
+    }
+    return 1;
 }
 
 // The mean distance of neighbouring pixels of different index.
@@ -92,16 +108,157 @@ double spread(const NeighbourCounts& counts, const ColourDistance& distance, boo
     return weights > 0 ? sum / weights : 0;
 }
 
+// What the neighbours' distance would be were each pair of neighbours
+// replaced by the pairs of used indices as far apart in the palette: the
+// mean distance of all used pairs at each gap, weighted as the neighbours'
+// gaps are.
+double sameGapDistance(const NeighbourCounts& counts, const ColourDistance& distance,
+                       const ScoreSettings& settings) {
+    const std::vector<std::uint8_t> used = usedIndices(counts);
+    std::array<double, 256> sums{}, pairs{};
+    for (std::size_t i = 0; i < used.size(); ++i)
+        for (std::size_t j = i + 1; j < used.size(); ++j) {
+            const unsigned gap = used[j] - used[i];
+            sums[gap] += distance(used[i], used[j]);
+            pairs[gap] += 1;
+        }
+    double sum = 0, weights = 0;
+    for (const IndexPair& pair : counts.pairs) {
+        const double weight = pairWeight(pair.count, settings);
+        const unsigned gap = pair.high - pair.low;
+        sum += weight * sums[gap] / pairs[gap];
+        weights += weight;
+    }
+    return weights > 0 ? sum / weights : 0;
+}
+
+// The distances between the colours of the indices the picture uses,
+// each computed once.
+class UsedDistances {
+public:
+    UsedDistances(const std::vector<std::uint8_t>& used, const ColourDistance& distance)
+        : size_(used.size()), matrix_(size_ * size_) {
+        for (std::size_t i = 0; i < size_; ++i) {
+            position_[used[i]] = i;
+            for (std::size_t j = 0; j < i; ++j)
+                matrix_[i * size_ + j] = matrix_[j * size_ + i] = float(distance(used[i], used[j]));
+        }
+    }
+
+    std::size_t Size() const { return size_; }
+    // Row i: the distances from the i-th used index to every used one.
+    const float* Row(std::size_t i) const { return matrix_.data() + i * size_; }
+    std::size_t Position(std::uint8_t index) const { return position_[index]; }
+    float operator()(std::uint8_t a, std::uint8_t b) const {
+        return matrix_[position_[a] * size_ + position_[b]];
+    }
+
+private:
+    std::size_t size_;
+    std::vector<float> matrix_;
+    std::array<std::size_t, 256> position_{};
+};
+
+// The share of the picture's indices whose nearest colour (among the
+// picture's) is never beside them in the picture.
+double nearestApart(const NeighbourCounts& counts, const std::vector<std::uint8_t>& used,
+                    const UsedDistances& distances) {
+    std::vector<bool> touching(256 * 256, false);
+    for (const IndexPair& pair : counts.pairs)
+        touching[std::size_t(pair.low) << 8 | pair.high] = true;
+    std::size_t apart = 0;
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        const float* row = distances.Row(i);
+        std::size_t nearest = i == 0 ? 1 : 0;
+        for (std::size_t j = 0; j < used.size(); ++j)
+            if (j != i && row[j] < row[nearest])
+                nearest = j;
+        const std::uint8_t low = std::min(used[i], used[nearest]);
+        const std::uint8_t high = std::max(used[i], used[nearest]);
+        apart += !touching[std::size_t(low) << 8 | high];
+    }
+    return double(apart) / double(used.size());
+}
+
+// The mean, over the pairs of neighbours, of how near each colour of the
+// pair is to the other among the picture's colours: 0 when it is the
+// nearest, 1 the farthest; about 0.5 when the colours were dealt at random.
+double nearnessScore(const NeighbourCounts& counts, const ColourDistance& distance,
+                     const ScoreSettings& settings) {
+    const std::vector<std::uint8_t> used = usedIndices(counts);
+    if (used.size() < 3)
+        return 100;
+    const UsedDistances distances(used, distance);
+    const std::size_t size = distances.Size(), others = size - 1;
+    // Each pair asks two rows where one colour stands. Few pairs: count in
+    // the row each time; many: sort each row once and search it.
+    const bool sortRows = counts.pairs.size() > 4 * size;
+    std::vector<float> sorted;
+    if (sortRows) {
+        sorted.resize(size * size);
+        for (std::size_t i = 0; i < size; ++i) {
+            float* row = sorted.data() + i * size;
+            std::copy_n(distances.Row(i), size, row);
+            std::sort(row, row + size);
+        }
+    }
+    // Where `to` stands among the colours nearest to `from`: 0 the nearest,
+    // 1 the farthest, ties taking the middle of their places. `from` itself
+    // (distance 0) is left out.
+    const auto place = [&](std::uint8_t from, std::uint8_t to) {
+        const float d = distances(from, to);
+        std::size_t nearer = 0, asNear = 0;
+        if (sortRows) {
+            const float* row = sorted.data() + distances.Position(from) * size + 1;
+            nearer = std::size_t(std::lower_bound(row, row + others, d) - row);
+            asNear = std::size_t(std::upper_bound(row, row + others, d) - row);
+        } else {
+            const float* row = distances.Row(distances.Position(from));
+            for (std::size_t j = 0; j < size; ++j) {
+                nearer += row[j] < d;
+                asNear += row[j] <= d;
+            }
+            nearer -= 1, asNear -= 1; // from itself, at 0
+            if (d == 0)
+                nearer += 1; // ... which is no nearer than a colour equal to it
+        }
+        return (double(nearer) + double(asNear - 1)) / 2 / double(others - 1);
+    };
+    double sum = 0, weights = 0;
+    for (const IndexPair& pair : counts.pairs) {
+        const double weight = pairWeight(pair.count, settings);
+        sum += weight * (place(pair.low, pair.high) + place(pair.high, pair.low)) / 2;
+        weights += weight;
+    }
+    const double nearness = weights > 0 ? 2 * sum / weights : 1;
+    if (settings.apartWeight == 0)
+        return 100 * nearness;
+    return 100 * (nearness + settings.apartWeight * nearestApart(counts, used, distances)) /
+           (1 + settings.apartWeight);
+}
+
 } // namespace
 
 double ScorePalette(const NeighbourCounts& counts, const TPalette& palette,
                     const ScoreSettings& settings) {
     const ColourDistance distance(palette, settings.distance);
+    if (settings.byNearness) {
+        const double nearness = nearnessScore(counts, distance, settings);
+        if (settings.sameGapPower == 0)
+            return nearness;
+        const double gapDistance = sameGapDistance(counts, distance, settings);
+        const double ratio =
+            gapDistance > 0 ? neighbourDistance(counts, distance, settings) / gapDistance : 1;
+        return nearness * std::pow(ratio, settings.sameGapPower);
+    }
     const double floor = settings.floor * distance.Largest();
     const double neighbours = neighbourDistance(counts, distance, settings) + floor;
     if (!settings.normalise)
         return 100 * neighbours / distance.Largest();
-    const double colours = spread(counts, distance, settings.spreadByPixels) + floor;
+    if (settings.spread == ScoreSettings::Spread::SameGap)
+        return 100 * neighbours / (sameGapDistance(counts, distance, settings) + floor);
+    const double colours =
+        spread(counts, distance, settings.spread == ScoreSettings::Spread::Pixels) + floor;
     if (colours <= 0)
         return 100; // one colour: nothing to judge by
     // Above 1, a picture whose colours spread wider in the palette gains:

@@ -2,12 +2,20 @@
 // Which palette a BPX picture was drawn in. A file holds no colours, so the
 // palette is judged by how the picture looks in it: drawn art puts similar
 // colours side by side (shading ramps, anti-aliasing, dithering), and a wrong
-// palette scatters them. The score compares the colour distance of
-// neighbouring pixels of different index with that of two pixels taken
-// anywhere in the picture, so that a palette of little contrast, which makes
-// every distance small, gains nothing by it. Lower is better: 0 when every
-// neighbour looks like its neighbour, about 100 when neighbours are no more
-// alike than any two pixels.
+// palette scatters them.
+//
+// The plain colour distance of neighbours favours palettes of little
+// contrast, and dividing it by the spread of the picture's colours still
+// favours palettes that merely run smoothly from index to index. So each pair
+// of neighbouring pixels of different index is judged by nearness instead:
+// where the one's colour stands among the picture's colours ordered by their
+// distance to the other's (0 the nearest, 1 the farthest), which no
+// brightness or contrast of the palette changes. To that is added the share
+// of the picture's colours whose nearest colour is never beside them in the
+// picture: art shades along ramps, so the nearest colour is usually a
+// neighbour somewhere. Score = 100 × (2 × mean nearness + that share) / 2.
+// Lower is better: near 0 when every neighbour is one of the nearest colours,
+// about 100 for colours dealt at random.
 
 #include "Format_BPX.h"
 #include "NeighbourCounts.h"
@@ -18,8 +26,8 @@
 #include <vector>
 
 // How the score is computed. The defaults are the best found on the
-// benchmark set (bench/palette_rank_bench); the others stay for that
-// benchmark's comparison.
+// benchmark set (bench/PaletteRankBench.cpp, palette_rank_bench --accuracy);
+// the other ways stay for that benchmark's comparison.
 struct ScoreSettings {
     enum class Distance {
         SquaredRgb,  // squared Euclidean distance of red, green, blue
@@ -27,22 +35,44 @@ struct ScoreSettings {
         WeightedRgb, // ... with green, red, blue weighted as the eye sees them
     };
     Distance distance = Distance::SquaredRgb;
-    // Divide by the distance of two pixels taken anywhere in the picture;
+    // Without byNearness: divide the neighbours' mean distance by a spread;
     // false: the plain mean distance of neighbours.
     bool normalise = true;
-    // The spread: the mean distance of two pixels (true) or of two indices
-    // used, each once (false: what the neighbours' distance would be were
-    // the colours given to the indices at random).
-    bool spreadByPixels = false;
-    // Each pair of indices counts by the square root of how often it
-    // touches, so that one large textured area does not outvote the rest.
-    bool dampPairCounts = false;
+    // What the neighbours' distance is divided by:
+    enum class Spread {
+        Pixels,  // the mean distance of two pixels of different index
+        Indices, // ... of two indices used, each once: the colours dealt at random
+        SameGap, // ... of two indices used that lie as far apart in the palette
+                 // as the neighbours do, so a palette that merely runs smoothly
+                 // from index to index (a grey ramp) gains nothing by it
+    };
+    Spread spread = Spread::Indices;
+    // How much each pair of indices that touch counts: by how often it
+    // touches, by the square root of that, or once, so that one large
+    // textured area does not outvote the rest.
+    enum class PairWeight { Count, Root, Once };
+    PairWeight pairWeight = PairWeight::Root;
     // Added to both distances, in units of the largest distance: a palette
     // that makes the whole picture nearly one colour scores about 100, not 0.
     double floor = 0;
     // The spread's power in the divisor: 1 compares the neighbours with the
     // spread only; above 1 a wider spread counts in its own right.
     double contrastWeight = 1;
+    // Judge each pair of neighbours by how near their colours are among the
+    // picture's colours (the place of one among the colours nearest to the
+    // other, 0 the nearest, 1 the farthest) rather than by the distance
+    // itself: big edges (outlines) then count no more than small steps.
+    bool byNearness = true;
+    // With byNearness: how much it counts that the colours nearest to each
+    // other are not neighbours in the picture. Art shades along ramps, so the
+    // nearest colour to one of its colours is usually beside it somewhere; a
+    // palette that merely runs smoothly from index to index (a grey ramp)
+    // makes colours near that the picture never puts together.
+    double apartWeight = 1;
+    // With byNearness: the power of the neighbours' distance over that of
+    // the used pairs as far apart in the palette (see Spread::SameGap) that
+    // the score is multiplied by; 0 leaves it out.
+    double sameGapPower = 0;
 };
 
 // The score of the picture, as counted, in the palette: lower is better.
