@@ -182,6 +182,76 @@ INSTANTIATE_TEST_SUITE_P(
                       LookAlike{"greyRamp", greyRamp}, LookAlike{"allBlack", allBlack}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Scores worked out by hand from the rule: for each pair of neighbours, where
+// each colour stands among the picture's colours by distance from the other
+// (0 the nearest, 1 the farthest, ties in the middle), the pair's mean, the
+// pairs' mean doubled; plus the share of colours whose nearest colour never
+// touches them; halved, in percent.
+struct HandScore {
+    const char* name;
+    Indices pixels;
+    std::uint32_t width;
+    TPalette palette;
+    double expected;
+};
+
+TPalette blackGreyWhite() {
+    TPalette palette{};
+    palette[1] = colour(0, 0, 0);
+    palette[2] = colour(100, 100, 100);
+    palette[3] = colour(255, 255, 255);
+    return palette;
+}
+
+TPalette blackGreyWhiteAndGrey() {
+    TPalette palette = blackGreyWhite();
+    palette[4] = colour(100, 100, 110);
+    return palette;
+}
+
+// Twelve indices, each beside every other: pairs enough that each colour's
+// distances are sorted once rather than counted for every pair.
+Indices everyPairOfTwelve() {
+    Indices pixels;
+    for (std::uint8_t a = 0; a < 12; ++a)
+        for (std::uint8_t b = 0; b < 12; ++b)
+            if (a != b)
+                pixels.insert(pixels.end(), {std::uint8_t(a + 1), std::uint8_t(b + 1)});
+    return pixels;
+}
+
+TPalette oneGrey() {
+    TPalette palette;
+    palette.fill(colour(90, 90, 90));
+    return palette;
+}
+
+class PaletteScoreByHand : public ::testing::TestWithParam<HandScore> {};
+
+TEST_P(PaletteScoreByHand, IsTheRuleWorkedOut) {
+    const HandScore& c = GetParam();
+    EXPECT_NEAR(ScorePalette(countsOf(c.pixels, c.width), c.palette), c.expected, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PaletteScoreByHand,
+    ::testing::Values(
+        // 1 2 3 in black, grey, white: 1-2 each the other's nearest (0);
+        // 2-3: 3 is grey's farthest (1), grey is white's nearest (0): 0.5.
+        // Mean 0.25, doubled 0.5; every nearest colour touches: 0.
+        HandScore{"blackGreyWhite", {1, 2, 3}, 3, blackGreyWhite(), 25},
+        // One colour for all: every place ties in the middle (0.5), doubled
+        // 1; each colour's nearest touches it.
+        HandScore{"allTiedSorted", everyPairOfTwelve(), 2, oneGrey(), 50},
+        HandScore{"allTiedCounted", {1, 2, 3, 2}, 4, oneGrey(), 50},
+        // 2 1 3 4, 4 a grey beside grey 2 (distance 100): 1-2 is black's
+        // nearest (0) and grey's second (0.5); 1-3 each the other's farthest
+        // (1); 3-4 white's nearest (0), 4's farthest (1). Mean (0.25 + 1 +
+        // 0.5) / 3, doubled 7 / 6; 2 and 4, each the other's nearest, never
+        // touch: 2 of 4 apart. (7 / 6 + 1 / 2) / 2 = 5 / 6.
+        HandScore{"nearestApart", {2, 1, 3, 4}, 4, blackGreyWhiteAndGrey(), 250.0 / 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(RankPalettesOrder, EqualScoresKeepTheListsOrder) {
     const NeighbourCounts counts = countsOf(Indices(64, 5), 8); // one index: nothing to judge
     const std::vector<TPalette> list(3, rampPalette());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -160,7 +161,7 @@ private:
 };
 
 // The share of the picture's indices whose nearest colour (among the
-// picture's) is never beside them in the picture.
+// picture's; any of them on a tie) is never beside them in the picture.
 double nearestApart(const NeighbourCounts& counts, const std::vector<std::uint8_t>& used,
                     const UsedDistances& distances) {
     std::vector<bool> touching(256 * 256, false);
@@ -169,13 +170,18 @@ double nearestApart(const NeighbourCounts& counts, const std::vector<std::uint8_
     std::size_t apart = 0;
     for (std::size_t i = 0; i < used.size(); ++i) {
         const float* row = distances.Row(i);
-        std::size_t nearest = i == 0 ? 1 : 0;
+        float nearest = std::numeric_limits<float>::infinity();
         for (std::size_t j = 0; j < used.size(); ++j)
-            if (j != i && row[j] < row[nearest])
-                nearest = j;
-        const std::uint8_t low = std::min(used[i], used[nearest]);
-        const std::uint8_t high = std::max(used[i], used[nearest]);
-        apart += !touching[std::size_t(low) << 8 | high];
+            if (j != i)
+                nearest = std::min(nearest, row[j]);
+        // Apart when none of its nearest colours (ties all count) touches it.
+        bool touches = false;
+        for (std::size_t j = 0; j < used.size() && !touches; ++j) {
+            const std::uint8_t low = std::min(used[i], used[j]);
+            const std::uint8_t high = std::max(used[i], used[j]);
+            touches = j != i && row[j] == nearest && touching[std::size_t(low) << 8 | high];
+        }
+        apart += !touches;
     }
     return double(apart) / double(used.size());
 }
