@@ -19,6 +19,9 @@ namespace {
 
 const char* const PaletteOutUsageLine =
     "       bpxconv [-p PALETTE] [--bgr] [--vga6] --palette-out FILE";
+const char* const RankUsageLine =
+    "       bpxconv [--bgr] [--vga6] [--json] --rank-palettes FOLDER FILE.bpx...";
+const char* const InfoUsageLine = "       bpxconv [--json] --info FILE...";
 
 // What an option does to the options being built: nothing when it is right,
 // otherwise what is wrong with its value.
@@ -122,6 +125,21 @@ const std::vector<OptionRow>& optionTable() {
              o.paletteOut = v;
              return std::nullopt;
          }},
+        {"rank-palettes", 0, true, "FOLDER",
+         "Convert nothing: for each BPX file given, print every palette file of FOLDER (each "
+         "file PALETTE would accept, read as -p reads it, with --bgr and --vga6) best first, one "
+         "line each: its rank, its name and its score, lower meaning the picture looks more "
+         "like drawn art in it.",
+         setName(&ConvertOptions::rankPalettes, "--rank-palettes: the folder name is empty")},
+        {"info", 0, false, nullptr,
+         "Convert nothing: print one line for each file: a BPX image's size and the indices it "
+         "uses, a BMP or PNG picture's format, size, bit depth or colour type and colour table "
+         "length, or why the file is none of these.",
+         setFlag(&ConvertOptions::info)},
+        {"json", 0, false, nullptr,
+         "With --rank-palettes or --info: one JSON object a line for each file, with the same "
+         "fields.",
+         setFlag(&ConvertOptions::json)},
         {"output", 'o', true, "OUTPUT",
          "The folder of the outputs (default: the current folder), made when missing; a folder "
          "when it exists as one, ends in '/', or there are several inputs. Otherwise the output "
@@ -191,7 +209,8 @@ std::string helpText() {
     std::size_t column = 0;
     for (const auto& [names, help] : lines)
         column = std::max(column, names.size() + 4);
-    std::string text = std::string(UsageLine) + "\n" + PaletteOutUsageLine + "\n" +
+    std::string text = std::string(UsageLine) + "\n" + PaletteOutUsageLine + "\n" + RankUsageLine +
+                       "\n" + InfoUsageLine + "\n" +
                        wrapped("Converts BPX images to 8-bit BMP or indexed PNG files in the "
                                "palette, and BMP or PNG pictures back to BPX images. Each output "
                                "is named after its input with the last extension replaced: "
@@ -205,6 +224,28 @@ std::string helpText() {
 
 ParsedArguments usageError(const std::string& text) {
     return {ParsedArguments::Action::UsageError, {}, text};
+}
+
+// --rank-palettes and --info: reports on the inputs, which convert nothing.
+// Empty when neither is given.
+std::optional<ParsedArguments> reportAction(ConvertOptions& options) {
+    const bool rank = !options.rankPalettes.empty();
+    if (!rank && !options.info) {
+        if (options.json)
+            return usageError("--json goes with --rank-palettes or --info");
+        return std::nullopt;
+    }
+    const char* name = rank ? "--rank-palettes" : "--info";
+    if (rank && options.info)
+        return usageError("--rank-palettes and --info go one at a time");
+    if (!options.paletteOut.empty())
+        return usageError(std::string(name) + " and --palette-out go one at a time");
+    if (options.inputs.empty())
+        return usageError(std::string(name) + ": no input files");
+    return ParsedArguments{rank ? ParsedArguments::Action::RankPalettes
+                                : ParsedArguments::Action::ShowInfo,
+                           std::move(options),
+                           {}};
 }
 
 // getopt_long's tables, built from the option rows.
@@ -293,6 +334,8 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
         return {ParsedArguments::Action::ShowVersion, {}, "bpxconv " OSTREVAN_VERSION "\n"};
     for (int i = optind; i < argc; ++i)
         options.inputs.push_back(argv[static_cast<std::size_t>(i)]); // in the order given
+    if (std::optional<ParsedArguments> report = reportAction(options))
+        return std::move(*report);
     if (!options.paletteOut.empty() && !options.inputs.empty())
         return usageError("--palette-out converts nothing: no input files with it");
     if (options.inputs.empty() && options.paletteOut.empty())

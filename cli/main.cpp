@@ -9,11 +9,13 @@
 #include "Exceptions.h"
 #include "FileSystem.h"
 #include "Format_BPX.h"
+#include "InfoCommand.h"
 #include "InputTree.h"
 #include "InterruptCleanup.h"
 #include "OutputPlan.h"
 #include "PaletteFile.h"
 #include "ProgressLine.h"
+#include "RankCommand.h"
 #include "StreamFailure.h"
 
 #include <cerrno>
@@ -143,6 +145,10 @@ int run(const std::vector<std::string>& args) {
         return printToStandardOutput(parsed.text);
     case ParsedArguments::Action::UsageError:
         return usageError(parsed.text);
+    case ParsedArguments::Action::RankPalettes:
+        return RankPalettesCommand(parsed.options);
+    case ParsedArguments::Action::ShowInfo:
+        return InfoCommand(parsed.options);
     case ParsedArguments::Action::Convert:
         break;
     }

@@ -1,0 +1,79 @@
+#include "NeighbourCounts.h"
+
+#include "BpxHeader.h"
+#include "Stream.h"
+
+#include <algorithm>
+
+NeighbourCounter::NeighbourCounter() : pairCounts_(256 * 256, 0) {}
+
+void NeighbourCounter::AddBand(std::span<const std::uint8_t> rows, std::uint32_t width) {
+    if (width == 0)
+        return;
+    const std::size_t height = rows.size() / width;
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint8_t* row = rows.data() + y * width;
+        const std::uint8_t* above = y > 0 ? row - width : nullptr;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint8_t index = row[x];
+            ++indexCounts_[index];
+            // Pairs of one index are counted too, and dropped in Finish:
+            // a branch here would cost more than the counting.
+            if (x + 1 < width)
+                ++pairCounts_[std::size_t(index) << 8 | row[x + 1]];
+            if (above)
+                ++pairCounts_[std::size_t(index) << 8 | above[x]];
+        }
+    }
+    pixels_ += std::uint64_t(height) * width;
+}
+
+NeighbourCounts NeighbourCounter::Finish() const {
+    NeighbourCounts counts;
+    counts.indexCounts = indexCounts_;
+    counts.pixels = pixels_;
+    for (unsigned low = 0; low < 256; ++low)
+        for (unsigned high = low + 1; high < 256; ++high) {
+            std::uint64_t count = pairCounts_[low << 8 | high] + pairCounts_[high << 8 | low];
+            if (count != 0)
+                counts.pairs.push_back({std::uint8_t(low), std::uint8_t(high), count});
+        }
+    return counts;
+}
+
+namespace {
+
+// Rows from `first` on, `rowCount` of them, into the counter.
+void countRows(TStream& file, const BpxHeader& header, std::uint32_t first, std::uint32_t rowCount,
+               std::vector<std::uint8_t>& buffer, NeighbourCounter& counter) {
+    buffer.resize(std::size_t(rowCount) * header.width);
+    file.SetPosition(header.RowOffset(first));
+    file.ReadBuffer(buffer.data(), buffer.size());
+    counter.AddBand(buffer, header.width);
+}
+
+} // namespace
+
+bool CountNeighbours(TStream& file, NeighbourCounts& counts) {
+    BpxHeaderCheck check = ReadBpxHeader(file);
+    if (!check)
+        return false;
+    const BpxHeader& header = check.header;
+    NeighbourCounter counter;
+    std::vector<std::uint8_t> buffer;
+    if (header.PixelCount() <= MaxCountedPixels) {
+        if (header.PixelCount() != 0)
+            countRows(file, header, 0, header.height, buffer, counter);
+    } else {
+        // Bands of two rows, every `step` rows: each band gives its
+        // horizontal and its vertical neighbours.
+        const std::uint64_t bandPixels = 2 * std::uint64_t(header.width);
+        const std::uint64_t bands = std::max<std::uint64_t>(1, MaxCountedPixels / bandPixels);
+        const std::uint32_t step = std::uint32_t(std::max<std::uint64_t>(1, header.height / bands));
+        for (std::uint32_t y = 0; y < header.height; y += step)
+            countRows(file, header, y, std::min<std::uint32_t>(2, header.height - y), buffer,
+                      counter);
+    }
+    counts = counter.Finish();
+    return true;
+}

@@ -1,0 +1,287 @@
+#include "PaletteRanking.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct Colour {
+    double red, green, blue;
+};
+
+// The only place that names the entry's fields.
+Colour colourOf(const TPaletteEntry& entry) {
+    return {double(entry.Red), double(entry.Green), double(entry.Blue)};
+}
+
+// The eye's sensitivity, roughly: green most, blue least.
+constexpr Colour EyeWeights = {0.30, 0.59, 0.11};
+
+double squaredDistance(const Colour& a, const Colour& b, const Colour& weights) {
+    const double r = a.red - b.red, g = a.green - b.green, bl = a.blue - b.blue;
+    return weights.red * r * r + weights.green * g * g + weights.blue * bl * bl;
+}
+
+// Distances between the palette's colours as the settings measure them.
+class ColourDistance {
+public:
+    ColourDistance(const TPalette& palette, ScoreSettings::Distance kind) : kind_(kind) {
+        for (std::size_t i = 0; i < palette.size(); ++i)
+            colours_[i] = colourOf(palette[i]);
+        const Colour white{255, 255, 255}, black{0, 0, 0};
+        largest_ = (*this)(white, black);
+    }
+
+    double operator()(std::uint8_t a, std::uint8_t b) const {
+        return (*this)(colours_[a], colours_[b]);
+    }
+    double Largest() const { return largest_; }
+
+private:
+    double operator()(const Colour& a, const Colour& b) const {
+        switch (kind_) {
+        case ScoreSettings::Distance::SquaredRgb:
+            return squaredDistance(a, b, {1, 1, 1});
+        case ScoreSettings::Distance::Rgb:
+            return std::sqrt(squaredDistance(a, b, {1, 1, 1}));
+        case ScoreSettings::Distance::WeightedRgb:
+            break;
+        }
+        return std::sqrt(squaredDistance(a, b, EyeWeights));
+    }
+
+    ScoreSettings::Distance kind_;
+    std::array<Colour, 256> colours_{};
+    double largest_ = 1;
+};
+
+std::vector<std::uint8_t> usedIndices(const NeighbourCounts& counts) {
+    std::vector<std::uint8_t> used;
+    for (unsigned i = 0; i < 256; ++i)
+        if (counts.indexCounts[i] != 0)
+            used.push_back(std::uint8_t(i));
+    return used;
+}
+
+double pairWeight(std::uint64_t count, const ScoreSettings& settings) {
+    switch (settings.pairWeight) {
+    case ScoreSettings::PairWeight::Count:
+        return double(count);
+    case ScoreSettings::PairWeight::Root:
+        return std::sqrt(double(count));
+    case ScoreSettings::PairWeight::Once:
+        break;
+    }
+    return 1;
+}
+
+// The mean distance of neighbouring pixels of different index.
+double neighbourDistance(const NeighbourCounts& counts, const ColourDistance& distance,
+                         const ScoreSettings& settings) {
+    double sum = 0, weights = 0;
+    for (const IndexPair& pair : counts.pairs) {
+        const double weight = pairWeight(pair.count, settings);
+        sum += weight * distance(pair.low, pair.high);
+        weights += weight;
+    }
+    return weights > 0 ? sum / weights : 0;
+}
+
+// The mean distance of two pixels of different index taken anywhere in the
+// picture, or of two of its indices (each index counting once): what the
+// neighbours' distance would be with the picture's colours given to its
+// indices at random.
+double spread(const NeighbourCounts& counts, const ColourDistance& distance, bool byPixels) {
+    std::vector<std::uint8_t> used;
+    for (unsigned i = 0; i < 256; ++i)
+        if (counts.indexCounts[i] != 0)
+            used.push_back(std::uint8_t(i));
+    double sum = 0, weights = 0;
+    for (std::size_t i = 0; i < used.size(); ++i)
+        for (std::size_t j = i + 1; j < used.size(); ++j) {
+            const double weight =
+                byPixels ? double(counts.indexCounts[used[i]]) * double(counts.indexCounts[used[j]])
+                         : 1.0;
+            sum += weight * distance(used[i], used[j]);
+            weights += weight;
+        }
+    return weights > 0 ? sum / weights : 0;
+}
+
+// What the neighbours' distance would be were each pair of neighbours
+// replaced by the pairs of used indices as far apart in the palette: the
+// mean distance of all used pairs at each gap, weighted as the neighbours'
+// gaps are.
+double sameGapDistance(const NeighbourCounts& counts, const ColourDistance& distance,
+                       const ScoreSettings& settings) {
+    const std::vector<std::uint8_t> used = usedIndices(counts);
+    std::array<double, 256> sums{}, pairs{};
+    for (std::size_t i = 0; i < used.size(); ++i)
+        for (std::size_t j = i + 1; j < used.size(); ++j) {
+            const unsigned gap = used[j] - used[i];
+            sums[gap] += distance(used[i], used[j]);
+            pairs[gap] += 1;
+        }
+    double sum = 0, weights = 0;
+    for (const IndexPair& pair : counts.pairs) {
+        const double weight = pairWeight(pair.count, settings);
+        const unsigned gap = pair.high - pair.low;
+        sum += weight * sums[gap] / pairs[gap];
+        weights += weight;
+    }
+    return weights > 0 ? sum / weights : 0;
+}
+
+// The distances between the colours of the indices the picture uses,
+// each computed once.
+class UsedDistances {
+public:
+    UsedDistances(const std::vector<std::uint8_t>& used, const ColourDistance& distance)
+        : size_(used.size()), matrix_(size_ * size_) {
+        for (std::size_t i = 0; i < size_; ++i) {
+            position_[used[i]] = i;
+            for (std::size_t j = 0; j < i; ++j)
+                matrix_[i * size_ + j] = matrix_[j * size_ + i] = float(distance(used[i], used[j]));
+        }
+    }
+
+    std::size_t Size() const { return size_; }
+    // Row i: the distances from the i-th used index to every used one.
+    const float* Row(std::size_t i) const { return matrix_.data() + i * size_; }
+    std::size_t Position(std::uint8_t index) const { return position_[index]; }
+    float operator()(std::uint8_t a, std::uint8_t b) const {
+        return matrix_[position_[a] * size_ + position_[b]];
+    }
+
+private:
+    std::size_t size_;
+    std::vector<float> matrix_;
+    std::array<std::size_t, 256> position_{};
+};
+
+// The share of the picture's indices whose nearest colour (among the
+// picture's; any of them on a tie) is never beside them in the picture.
+double nearestApart(const NeighbourCounts& counts, const std::vector<std::uint8_t>& used,
+                    const UsedDistances& distances) {
+    std::vector<bool> touching(256 * 256, false);
+    for (const IndexPair& pair : counts.pairs)
+        touching[std::size_t(pair.low) << 8 | pair.high] = true;
+    std::size_t apart = 0;
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        const float* row = distances.Row(i);
+        float nearest = std::numeric_limits<float>::infinity();
+        for (std::size_t j = 0; j < used.size(); ++j)
+            if (j != i)
+                nearest = std::min(nearest, row[j]);
+        // Apart when none of its nearest colours (ties all count) touches it.
+        bool touches = false;
+        for (std::size_t j = 0; j < used.size() && !touches; ++j) {
+            const std::uint8_t low = std::min(used[i], used[j]);
+            const std::uint8_t high = std::max(used[i], used[j]);
+            touches = j != i && row[j] == nearest && touching[std::size_t(low) << 8 | high];
+        }
+        apart += !touches;
+    }
+    return double(apart) / double(used.size());
+}
+
+// The mean, over the pairs of neighbours, of how near each colour of the
+// pair is to the other among the picture's colours: 0 when it is the
+// nearest, 1 the farthest; about 0.5 when the colours were dealt at random.
+double nearnessScore(const NeighbourCounts& counts, const ColourDistance& distance,
+                     const ScoreSettings& settings) {
+    const std::vector<std::uint8_t> used = usedIndices(counts);
+    if (used.size() < 3)
+        return 100;
+    const UsedDistances distances(used, distance);
+    const std::size_t size = distances.Size(), others = size - 1;
+    // Each pair asks two rows where one colour stands. Few pairs: count in
+    // the row each time; many: sort each row once and search it.
+    const bool sortRows = counts.pairs.size() > 4 * size;
+    std::vector<float> sorted;
+    if (sortRows) {
+        sorted.resize(size * size);
+        for (std::size_t i = 0; i < size; ++i) {
+            float* row = sorted.data() + i * size;
+            std::copy_n(distances.Row(i), size, row);
+            std::sort(row, row + size);
+        }
+    }
+    // Where `to` stands among the colours nearest to `from`: 0 the nearest,
+    // 1 the farthest, ties taking the middle of their places. `from` itself
+    // (distance 0) is left out.
+    const auto place = [&](std::uint8_t from, std::uint8_t to) {
+        const float d = distances(from, to);
+        std::size_t nearer = 0, asNear = 0;
+        if (sortRows) {
+            const float* row = sorted.data() + distances.Position(from) * size + 1;
+            nearer = std::size_t(std::lower_bound(row, row + others, d) - row);
+            asNear = std::size_t(std::upper_bound(row, row + others, d) - row);
+        } else {
+            const float* row = distances.Row(distances.Position(from));
+            for (std::size_t j = 0; j < size; ++j) {
+                nearer += row[j] < d;
+                asNear += row[j] <= d;
+            }
+            nearer -= 1, asNear -= 1; // from itself, at 0
+            if (d == 0)
+                nearer += 1; // ... which is no nearer than a colour equal to it
+        }
+        return (double(nearer) + double(asNear - 1)) / 2 / double(others - 1);
+    };
+    double sum = 0, weights = 0;
+    for (const IndexPair& pair : counts.pairs) {
+        const double weight = pairWeight(pair.count, settings);
+        sum += weight * (place(pair.low, pair.high) + place(pair.high, pair.low)) / 2;
+        weights += weight;
+    }
+    const double nearness = weights > 0 ? 2 * sum / weights : 1;
+    if (settings.apartWeight == 0)
+        return 100 * nearness;
+    return 100 * (nearness + settings.apartWeight * nearestApart(counts, used, distances)) /
+           (1 + settings.apartWeight);
+}
+
+} // namespace
+
+double ScorePalette(const NeighbourCounts& counts, const TPalette& palette,
+                    const ScoreSettings& settings) {
+    const ColourDistance distance(palette, settings.distance);
+    if (settings.byNearness) {
+        const double nearness = nearnessScore(counts, distance, settings);
+        if (settings.sameGapPower == 0)
+            return nearness;
+        const double gapDistance = sameGapDistance(counts, distance, settings);
+        const double ratio =
+            gapDistance > 0 ? neighbourDistance(counts, distance, settings) / gapDistance : 1;
+        return nearness * std::pow(ratio, settings.sameGapPower);
+    }
+    const double floor = settings.floor * distance.Largest();
+    const double neighbours = neighbourDistance(counts, distance, settings) + floor;
+    if (!settings.normalise)
+        return 100 * neighbours / distance.Largest();
+    if (settings.spread == ScoreSettings::Spread::SameGap)
+        return 100 * neighbours / (sameGapDistance(counts, distance, settings) + floor);
+    const double colours =
+        spread(counts, distance, settings.spread == ScoreSettings::Spread::Pixels) + floor;
+    if (colours <= 0)
+        return 100; // one colour: nothing to judge by
+    // Above 1, a picture whose colours spread wider in the palette gains:
+    // a palette of ramps all alike makes any picture smooth, and dull.
+    return 100 * neighbours / colours *
+           std::pow(distance.Largest() / colours, settings.contrastWeight - 1);
+}
+
+std::vector<RankedPalette> RankPalettes(const NeighbourCounts& counts,
+                                        std::span<const TPalette> palettes,
+                                        const ScoreSettings& settings) {
+    std::vector<RankedPalette> ranked;
+    ranked.reserve(palettes.size());
+    for (std::size_t i = 0; i < palettes.size(); ++i)
+        ranked.push_back({i, ScorePalette(counts, palettes[i], settings)});
+    std::stable_sort(
+        ranked.begin(), ranked.end(),
+        [](const RankedPalette& a, const RankedPalette& b) { return a.score < b.score; });
+    return ranked;
+}
