@@ -3,6 +3,7 @@
 // and as JSON judged by Python's json module.
 
 #include "BpxFixtures.h"
+#include "BpxconvRun.h"
 #include "BuildFolder.h"
 #include "ChildProcess.h"
 #include "DrawnArt.h"
@@ -18,49 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-const std::string kBpxconv = BpxconvPath();
-
-struct RunResult {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string textOf(const Bytes& bytes) {
-    return std::string(bytes.begin(), bytes.end());
-}
-
-// Runs bpxconv in `folder` with the arguments.
-RunResult runBpxconv(const std::filesystem::path& folder, std::vector<std::string> args) {
-    TempDir logs;
-    const std::string outLog = logs.file("stdout"), errLog = logs.file("stderr");
-    args.insert(args.begin(), kBpxconv);
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    RunResult result;
-    result.status = runInChild([&] {
-        int out = ::open(outLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = ::open(errLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (::chdir(folder.c_str()) != 0 || out < 0 || err < 0 || ::dup2(out, 1) < 0 ||
-            ::dup2(err, 2) < 0)
-            return 126;
-        ::execv(kBpxconv.c_str(), argv.data());
-        return 127;
-    });
-    result.out = textOf(readFile(outLog));
-    result.err = textOf(readFile(errLog));
-    return result;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
 
 // ---- --rank-palettes ----
 

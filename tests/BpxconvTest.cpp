@@ -2,6 +2,7 @@
 // it leaves behind, their exact bytes, and its messages.
 
 #include "BpxFixtures.h"
+#include "BpxconvRun.h"
 #include "BuildFolder.h"
 #include "ChildProcess.h"
 #include "ProgramForOrdinaryUser.h"
@@ -28,57 +29,6 @@ namespace {
 // Found before any child is forked: the children only read it.
 const std::string kBpxconv = BpxconvPath();
 
-struct RunResult {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string readText(const std::string& file) {
-    Bytes bytes = readFile(file);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-std::vector<char*> argvOf(std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    return argv;
-}
-
-// Runs bpxconv in `folder`, under a file-size limit when one is given;
-// `inChild` prepares the child just before it starts bpxconv (false: give up).
-// `copy`: the copy of bpxconv to start instead, for a child that gives up root.
-RunResult runBpxconv(const std::filesystem::path& folder, std::vector<std::string> args,
-                     rlim_t fileSizeLimit = RLIM_INFINITY,
-                     const std::function<bool()>& inChild = {},
-                     const ProgramForOrdinaryUser* copy = nullptr) {
-    TempDir logs;
-    const std::string outLog = logs.file("stdout"), errLog = logs.file("stderr");
-    args.insert(args.begin(), copy ? copy->Path() : kBpxconv);
-    std::vector<char*> argv = argvOf(args);
-    RunResult result;
-    result.status = runInChild([&] {
-        rlimit limit{fileSizeLimit, fileSizeLimit};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || ::chdir(folder.c_str()) != 0)
-            return 126;
-        int out = ::open(outLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = ::open(errLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
-            return 126;
-        if (inChild && !inChild())
-            return 125;
-        if (copy)
-            copy->Exec(argv.data());
-        else
-            ::execv(kBpxconv.c_str(), argv.data());
-        return 127;
-    });
-    result.out = readText(outLog);
-    result.err = readText(errLog);
-    return result;
-}
-
 // Runs bpxconv in `folder` as an ordinary user: the child gives up root,
 // `inChild` prepares it further, and it starts the copy of bpxconv that user
 // reaches wherever the build folder lies. The caller skips unless
@@ -98,16 +48,6 @@ std::set<std::string> filesUnder(const std::filesystem::path& folder) {
         if (!entry.is_directory())
             files.insert(std::filesystem::relative(entry.path(), folder).string());
     return files;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
 }
 
 // ---- the cases' building blocks ----

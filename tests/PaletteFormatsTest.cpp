@@ -6,6 +6,7 @@
 // back.
 
 #include "BpxFixtures.h"
+#include "BpxconvRun.h"
 #include "BuildFolder.h"
 #include "ChildProcess.h"
 #include "Format_BPX.h"
@@ -23,42 +24,8 @@
 namespace {
 
 // Found before any child is forked: the children only read it.
-const std::string kBpxconv = BpxconvPath();
 
 // ---- running bpxconv ----
-
-struct RunResult {
-    int status = -1;
-    std::string err;
-};
-
-std::string readText(const std::string& file) {
-    Bytes bytes = readFile(file);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-RunResult runBpxconv(const TempDir& dir, std::vector<std::string> args,
-                     rlim_t fileSizeLimit = RLIM_INFINITY) {
-    TempDir logs;
-    const std::string errLog = logs.file("stderr");
-    args.insert(args.begin(), kBpxconv);
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    RunResult result;
-    result.status = runInChild([&] {
-        rlimit limit{fileSizeLimit, fileSizeLimit};
-        int err = ::open(errLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || ::chdir(dir.path().c_str()) != 0 || err < 0 ||
-            ::dup2(err, 2) < 0)
-            return 126;
-        ::execv(kBpxconv.c_str(), argv.data());
-        return 127;
-    });
-    result.err = readText(errLog);
-    return result;
-}
 
 std::string firstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
@@ -536,7 +503,7 @@ TEST_P(PaletteFormats, BpxconvGivesTheColoursInBothOrders) {
         if (bgr)
             args.insert(args.begin(), "--bgr");
 
-        RunResult run = runBpxconv(dir, args);
+        RunResult run = runBpxconv(dir.path(), args);
 
         if (!c.error.empty()) { // the message alone: a file's fault, not the command line's
             EXPECT_EQ(run.status, 2);
@@ -634,13 +601,13 @@ TEST(PaletteOut, EachFormatReadsBackAsTheSameColours) {
         SCOPED_TRACE(out);
         TempDir dir;
         dir.write("src.pal", colours);
-        RunResult written = runBpxconv(dir, {"-p", "src.pal", "--palette-out", out});
+        RunResult written = runBpxconv(dir.path(), {"-p", "src.pal", "--palette-out", out});
         EXPECT_EQ(written.status, 0);
         EXPECT_EQ(written.err, "");
         if (rawBytes) {
             EXPECT_EQ(readFile(dir.file(out)), colours);
         }
-        RunResult readBack = runBpxconv(dir, {"-p", out, "--palette-out", "back.pal"});
+        RunResult readBack = runBpxconv(dir.path(), {"-p", out, "--palette-out", "back.pal"});
         EXPECT_EQ(readBack.status, 0) << readBack.err;
         EXPECT_EQ(readFile(dir.file("back.pal")), colours);
     }
@@ -655,7 +622,7 @@ TEST(PaletteOut, PillowReadsTheSwatch) {
         GTEST_SKIP() << "Pillow is not installed for /usr/bin/python3";
     TempDir dir;
     dir.write("src.pal", makePal(kFile));
-    ASSERT_EQ(runBpxconv(dir, {"-p", "src.pal", "--palette-out", "swatch.png"}).status, 0);
+    ASSERT_EQ(runBpxconv(dir.path(), {"-p", "src.pal", "--palette-out", "swatch.png"}).status, 0);
     const std::string script = R"(
 import sys
 from PIL import Image
@@ -703,7 +670,7 @@ TEST(PaletteOut, WritesThePaletteInEffect) {
             dir.write("Pal/003W.PAL", makePal(kBase));
         dir.write("f.pal", makePal(kFile));
         dir.write("s.pal", shortFile);
-        RunResult result = runBpxconv(dir, run.args);
+        RunResult result = runBpxconv(dir.path(), run.args);
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(readFile(dir.file("o.pal")), run.expected);
     }
@@ -712,13 +679,13 @@ TEST(PaletteOut, WritesThePaletteInEffect) {
 TEST(PaletteOut, AFailedWriteLeavesTheOlderFileAndNoTemporaryFile) {
     TempDir dir;
     dir.write("o.gpl", bytesOf("old"));
-    RunResult full = runBpxconv(dir, {"--palette-out", "o.gpl"}, 1000);
+    RunResult full = runBpxconv(dir.path(), {"--palette-out", "o.gpl"}, 1000);
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.err, "bpxconv: o.gpl: Stream write error\n");
     EXPECT_EQ(readText(dir.file("o.gpl")), "old");
     EXPECT_EQ(filesIn(dir), std::vector<std::string>{"o.gpl"});
 
-    RunResult missing = runBpxconv(dir, {"--palette-out", "none/o.pal"});
+    RunResult missing = runBpxconv(dir.path(), {"--palette-out", "none/o.pal"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "bpxconv: none/o.pal: Cannot create file none/o.pal\n");
     EXPECT_EQ(filesIn(dir), std::vector<std::string>{"o.gpl"});
@@ -742,7 +709,7 @@ TEST(PaletteOut, UsageErrors) {
     for (const Usage& usage : usages) {
         TempDir dir;
         dir.write("a.bpx", makePatternBpx(2, 2));
-        RunResult run = runBpxconv(dir, usage.args);
+        RunResult run = runBpxconv(dir.path(), usage.args);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(firstLine(run.err), "bpxconv: " + usage.message);
         EXPECT_EQ(filesIn(dir), std::vector<std::string>{"a.bpx"});
