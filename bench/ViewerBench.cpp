@@ -225,11 +225,32 @@ double peakResidentMiB() {
     return -1;
 }
 
-template <typename Step> void timed(const char* what, Step step) {
+template <typename Step> double timed(const char* what, Step step) {
     auto start = std::chrono::steady_clock::now();
     step();
-    std::printf("%-40s %9.3f s   peak RSS %8.1f MiB\n", what, secondsSince(start),
-                peakResidentMiB());
+    const double seconds = secondsSince(start);
+    std::printf("%-40s %9.3f s   peak RSS %8.1f MiB\n", what, seconds, peakResidentMiB());
+    return seconds;
+}
+
+// A memcpy of the 65535² picture's pixels into fresh memory, the yardstick
+// of the open in the same run; the source is made and dropped untimed.
+double timedLargestMemcpy() {
+    const std::size_t size = std::size_t(65535) * 65535;
+    std::vector<char> source(size, 1);
+    return timed("memcpy of the pixels", [&] {
+        void* target =
+            ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (target == MAP_FAILED)
+            std::abort();
+        std::memcpy(target, source.data(), size);
+        benchmark::DoNotOptimize(target);
+        ::munmap(target, size);
+    });
+}
+
+void printOpenToMemcpy(double open, double copy) {
+    std::printf("open / memcpy: %.2f\n", open / copy);
 }
 
 int openOnce(int side) {
@@ -259,7 +280,8 @@ int largest() {
     form.resize(1329, 868); // a view of about 1000 × 800
     QApplication::processEvents();
     std::printf("picture 65535 x 65535: %.1f MiB of pixels\n", 65535.0 * 65535 / (1 << 20));
-    timed("opened", [&] { viewer.open(65535); });
+    const double copy = timedLargestMemcpy();
+    printOpenToMemcpy(timed("opened", [&] { viewer.open(65535); }), copy);
     const TBitmap& bitmap = form.Image1->Bitmap();
     if (bitmap.Width() != 65535)
         return 1;
@@ -310,7 +332,8 @@ int largestView() {
     sizeViewTo(form, QSize(1920, 1080));
     const QSize area = form.ScrollBox1->maximumViewportSize();
     std::printf("picture 65535 x 65535 in a view of %d x %d\n", area.width(), area.height());
-    timed("opened", [&] { viewer.open(65535); });
+    const double copy = timedLargestMemcpy();
+    printOpenToMemcpy(timed("opened", [&] { viewer.open(65535); }), copy);
     if (form.Image1->Bitmap().Width() != 65535)
         return 1;
     QWidget* view = form.ScrollBox1->viewport();
