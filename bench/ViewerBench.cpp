@@ -13,15 +13,14 @@
 //   /usr/bin/time -v build/bin/viewer_bench --open-once=8192
 //     opens one picture of that side into an empty window and ends (side 0:
 //     the window alone); "Maximum resident set size" is the peak.
-//   /usr/bin/time -v build/bin/viewer_bench --largest
+//   /usr/bin/time -v build/bin/viewer_bench --largest [--dense]
 //     opens, recolours, scrolls through and saves the largest legal picture,
 //     65535² from a sparse file (needs about 4.3 GB of memory and of disk).
-//   build/bin/viewer_bench --largest-view
-//     opens the 65535² picture in a view of 1920 × 1080, fits it to the
-//     window and paints the view at every zoom from 1/1024 to 16 (twice: the
-//     first paint after a zoom also lays the scroll area out), once with the
-//     pixel grid; each step's time in milliseconds. The first zoom to 1/16
-//     or less (here the fit) also makes the picked copy.
+//   build/bin/viewer_bench --largest-view [--dense]
+//     opens the 65535² picture (--dense: from a file of real pixels) in a view of 1920 × 1080, fits
+//     it to the window and paints the view at every zoom from 1/1024 to 16 (twice: the first paint
+//     after a zoom also lays the scroll area out), once with the pixel grid; each step's time in
+//     milliseconds. The first zoom to 1/16 or less (here the fit) also makes the picked copy.
 //   build/bin/viewer_bench --thumbnails
 //     a folder of 10,000 BPX images of 64² to 1024² (sparse files) in a
 //     1920 × 1080 view: thumbnails on and the grid painted, every visible
@@ -56,6 +55,11 @@
 
 namespace {
 
+// --dense after --largest or --largest-view: the 65535² file holds a
+// pattern of pixels on disk (4 GiB, written first, so read from the page
+// cache) instead of a hole.
+bool denseLargest = false;
+
 // A folder with Pal/003W.PAL, Pal/other.pal and the pictures, the working
 // directory while the window lives.
 class ViewerFolder {
@@ -71,7 +75,9 @@ public:
         writePalette("other.pal", 2);
         for (int side : sides)
             writeSquareBpx(root_ / imageName(side), side);
-        if (largest)
+        if (largest && denseLargest)
+            writeSquareBpx(root_ / imageName(65535), 65535);
+        else if (largest)
             writeLargestSparseBpx(root_ / imageName(65535));
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(root_);
@@ -444,6 +450,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     if (argc == 2 && std::strncmp(argv[1], "--open-once=", 12) == 0)
         return openOnce(std::atoi(argv[1] + 12));
+    denseLargest = argc == 3 && std::strcmp(argv[2], "--dense") == 0;
+    if (denseLargest)
+        --argc;
     if (argc == 2 && std::strcmp(argv[1], "--largest") == 0)
         return largest();
     if (argc == 2 && std::strcmp(argv[1], "--largest-view") == 0)
