@@ -17,10 +17,14 @@
 //     opens, recolours, scrolls through and saves the largest legal picture,
 //     65535² from a sparse file (needs about 4.3 GB of memory and of disk).
 //   build/bin/viewer_bench --largest-view [--dense]
-//     opens the 65535² picture (--dense: from a file of real pixels) in a view of 1920 × 1080, fits
-//     it to the window and paints the view at every zoom from 1/1024 to 16 (twice: the first paint
-//     after a zoom also lays the scroll area out), once with the pixel grid; each step's time in
-//     milliseconds. The first zoom to 1/16 or less (here the fit) also makes the picked copy.
+//     a memcpy of 65535² bytes into fresh memory, then the open of the
+//     65535² picture and the ratio of the two; then, in a view of
+//     1920 × 1080, fits it to the window and paints the view at every zoom
+//     from 1/1024 to 16 (twice: the first paint after a zoom also lays the
+//     scroll area out), once with the pixel grid; each step's time in
+//     milliseconds. The picked copy is made with the open. --dense (also
+//     after --largest): the file holds real pixels, 4 GiB written first and
+//     so read from the page cache, instead of a hole.
 //   build/bin/viewer_bench --thumbnails
 //     a folder of 10,000 BPX images of 64² to 1024² (sparse files) in a
 //     1920 × 1080 view: thumbnails on and the grid painted, every visible
@@ -55,9 +59,7 @@
 
 namespace {
 
-// --dense after --largest or --largest-view: the 65535² file holds a
-// pattern of pixels on disk (4 GiB, written first, so read from the page
-// cache) instead of a hole.
+// --dense: the 65535² file holds a pattern of pixels, not a hole.
 bool denseLargest = false;
 
 // A folder with Pal/003W.PAL, Pal/other.pal and the pictures, the working
@@ -286,8 +288,7 @@ int largest() {
     form.resize(1329, 868); // a view of about 1000 × 800
     QApplication::processEvents();
     std::printf("picture 65535 x 65535: %.1f MiB of pixels\n", 65535.0 * 65535 / (1 << 20));
-    const double copy = timedLargestMemcpy();
-    printOpenToMemcpy(timed("opened", [&] { viewer.open(65535); }), copy);
+    timed("opened", [&] { viewer.open(65535); });
     const TBitmap& bitmap = form.Image1->Bitmap();
     if (bitmap.Width() != 65535)
         return 1;
