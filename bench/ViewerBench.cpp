@@ -13,15 +13,18 @@
 //   /usr/bin/time -v build/bin/viewer_bench --open-once=8192
 //     opens one picture of that side into an empty window and ends (side 0:
 //     the window alone); "Maximum resident set size" is the peak.
-//   /usr/bin/time -v build/bin/viewer_bench --largest
+//   /usr/bin/time -v build/bin/viewer_bench --largest [--dense]
 //     opens, recolours, scrolls through and saves the largest legal picture,
 //     65535² from a sparse file (needs about 4.3 GB of memory and of disk).
-//   build/bin/viewer_bench --largest-view
-//     opens the 65535² picture in a view of 1920 × 1080, fits it to the
-//     window and paints the view at every zoom from 1/1024 to 16 (twice: the
-//     first paint after a zoom also lays the scroll area out), once with the
-//     pixel grid; each step's time in milliseconds. The first zoom to 1/16
-//     or less (here the fit) also makes the picked copy.
+//   build/bin/viewer_bench --largest-view [--dense]
+//     a memcpy of 65535² bytes into fresh memory, then the open of the
+//     65535² picture and the ratio of the two; then, in a view of
+//     1920 × 1080, fits it to the window and paints the view at every zoom
+//     from 1/1024 to 16 (twice: the first paint after a zoom also lays the
+//     scroll area out), once with the pixel grid; each step's time in
+//     milliseconds. The picked copy is made with the open. --dense (also
+//     after --largest): the file holds real pixels, 4 GiB written first and
+//     so read from the page cache, instead of a hole.
 //   build/bin/viewer_bench --thumbnails
 //     a folder of 10,000 BPX images of 64² to 1024² (sparse files) in a
 //     1920 × 1080 view: thumbnails on and the grid painted, every visible
@@ -56,6 +59,9 @@
 
 namespace {
 
+// --dense: the 65535² file holds a pattern of pixels, not a hole.
+bool denseLargest = false;
+
 // A folder with Pal/003W.PAL, Pal/other.pal and the pictures, the working
 // directory while the window lives.
 class ViewerFolder {
@@ -71,7 +77,9 @@ public:
         writePalette("other.pal", 2);
         for (int side : sides)
             writeSquareBpx(root_ / imageName(side), side);
-        if (largest)
+        if (largest && denseLargest)
+            writeSquareBpx(root_ / imageName(65535), 65535);
+        else if (largest)
             writeLargestSparseBpx(root_ / imageName(65535));
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(root_);
@@ -225,11 +233,32 @@ double peakResidentMiB() {
     return -1;
 }
 
-template <typename Step> void timed(const char* what, Step step) {
+template <typename Step> double timed(const char* what, Step step) {
     auto start = std::chrono::steady_clock::now();
     step();
-    std::printf("%-40s %9.3f s   peak RSS %8.1f MiB\n", what, secondsSince(start),
-                peakResidentMiB());
+    const double seconds = secondsSince(start);
+    std::printf("%-40s %9.3f s   peak RSS %8.1f MiB\n", what, seconds, peakResidentMiB());
+    return seconds;
+}
+
+// A memcpy of the 65535² picture's pixels into fresh memory, the yardstick
+// of the open in the same run; the source is made and dropped untimed.
+double timedLargestMemcpy() {
+    const std::size_t size = std::size_t(65535) * 65535;
+    std::vector<char> source(size, 1);
+    return timed("memcpy of the pixels", [&] {
+        void* target =
+            ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (target == MAP_FAILED)
+            std::abort();
+        std::memcpy(target, source.data(), size);
+        benchmark::DoNotOptimize(target);
+        ::munmap(target, size);
+    });
+}
+
+void printOpenToMemcpy(double open, double copy) {
+    std::printf("open / memcpy: %.2f\n", open / copy);
 }
 
 int openOnce(int side) {
@@ -310,7 +339,8 @@ int largestView() {
     sizeViewTo(form, QSize(1920, 1080));
     const QSize area = form.ScrollBox1->maximumViewportSize();
     std::printf("picture 65535 x 65535 in a view of %d x %d\n", area.width(), area.height());
-    timed("opened", [&] { viewer.open(65535); });
+    const double copy = timedLargestMemcpy();
+    printOpenToMemcpy(timed("opened", [&] { viewer.open(65535); }), copy);
     if (form.Image1->Bitmap().Width() != 65535)
         return 1;
     QWidget* view = form.ScrollBox1->viewport();
@@ -421,6 +451,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     if (argc == 2 && std::strncmp(argv[1], "--open-once=", 12) == 0)
         return openOnce(std::atoi(argv[1] + 12));
+    denseLargest = argc == 3 && std::strcmp(argv[2], "--dense") == 0;
+    if (denseLargest)
+        --argc;
     if (argc == 2 && std::strcmp(argv[1], "--largest") == 0)
         return largest();
     if (argc == 2 && std::strcmp(argv[1], "--largest-view") == 0)

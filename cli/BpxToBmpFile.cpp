@@ -89,8 +89,7 @@ EncodedHeaders savedFileHeaders(const BpxHeader& image) {
 void writeRowsBottomUp(TFileStream& file, const BpxBmpRows& rows, GatherWriter& writer) {
     const std::size_t width = rows.picture.width;
     const std::uint32_t height = rows.picture.height;
-    const std::uint32_t rowsPerBlock =
-        static_cast<std::uint32_t>(std::clamp<std::size_t>(BpxRowBlockBytes / width, 1, height));
+    const std::uint32_t rowsPerBlock = rows.RowsPerBlock();
     RowBlock block(rowsPerBlock * width);
     for (std::uint32_t k = 0; k < height;) {
         const std::uint32_t count = std::min(rowsPerBlock, height - k);

@@ -5,18 +5,12 @@
 // a list of pieces (row, padding, row, ...), so that no byte is copied in
 // between; the padding comes from one shared block of zeros.
 
+#include "BpxBmpRows.h"
+
 #include <cstddef>
 #include <string>
 
 class DeferredOutputFile;
-
-// Rows of the input read at a time; at least one row. Small enough to stay
-// in the processor's cache between the read and the write, and one huge page
-// where the system gives them (fewer misses of the address cache in both
-// copies: about a tenth of the run at 16384 x 16384). Measured: from 256 KiB
-// to 2 MiB as fast, slower at 8 MiB, and faster than mapping the file, whose
-// page faults cost more than the copy they save.
-inline constexpr std::size_t BpxRowBlockBytes = 2 * 1024 * 1024;
 
 // Writes the BMP file of `input` into `out`; empty, or why there is nothing to
 // save (no BPX image, no pixels), with `out` then not written to. The input's

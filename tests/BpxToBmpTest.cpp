@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -59,6 +62,72 @@ INSTANTIATE_TEST_SUITE_P(
                       ValidCase{"one_pixel", 1, 1, 1082}, ValidCase{"wide", 1000, 2, 3078},
                       ValidCase{"tall", 1, 300, 2278}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Pictures of several blocks of rows, the last one cut short, dense or with
+// holes (a sparse file whose pixels are partly never written), into an empty
+// stream (the viewer's: the rows go straight into its memory) and into one
+// that already holds bytes (row by row through the stream).
+struct BlockCase {
+    const char* name;
+    std::uint16_t width, height;
+    bool sparse;
+};
+
+void PrintTo(const BlockCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ManyBlocks : public BpxToBmpTest,
+                   public ::testing::WithParamInterface<std::tuple<BlockCase, bool>> {};
+
+// Bands of the pattern, each a few rows at the start of every 2 MiB of the
+// file, the rest left as holes; the pixels as the file reads.
+Bytes writeSparseBpx(const std::string& path, std::uint16_t width, std::uint16_t height) {
+    Bytes pixels(std::size_t(width) * height, 0);
+    const Bytes pattern = patternPixels(width, height);
+    std::ofstream out(path, std::ios::binary);
+    const char header[4] = {char(width & 0xFF), char(width >> 8), char(height & 0xFF),
+                            char(height >> 8)};
+    out.write(header, 4);
+    constexpr std::size_t band = 3 * 4096;
+    for (std::size_t start = 0; start < pixels.size(); start += std::size_t(2) << 20) {
+        const std::size_t end = std::min(pixels.size(), start + band);
+        std::copy(pattern.begin() + long(start), pattern.begin() + long(end),
+                  pixels.begin() + long(start));
+        out.seekp(long(4 + start));
+        out.write(reinterpret_cast<const char*>(pixels.data() + start), long(end - start));
+    }
+    out.close();
+    std::filesystem::resize_file(path, 4 + pixels.size());
+    return pixels;
+}
+
+TEST_P(ManyBlocks, ConvertsToTheExpectedBmp) {
+    const auto& [c, streamHoldsBytes] = GetParam();
+    const std::string path = (dir.path() / "image.bpx").string();
+    const Bytes pixels =
+        c.sparse ? writeSparseBpx(path, c.width, c.height) : patternPixels(c.width, c.height);
+    if (!c.sparse)
+        dir.write("image.bpx", makeBpx(c.width, c.height, pixels));
+    TMemoryStream stream;
+    if (streamHoldsBytes)
+        stream.WriteBuffer("earlier", 7);
+    ASSERT_TRUE(BPXToBMP(path, stream));
+    EXPECT_EQ(stream.Position(), 0u);
+    EXPECT_TRUE(streamBytes(stream) == expectedBmp(c.width, c.height, pixels, blackColours(), 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, ManyBlocks,
+    ::testing::Combine(::testing::Values(BlockCase{"dense_pad3", 1001, 2300, false},
+                                         BlockCase{"sparse_pad1", 4095, 1700, true},
+                                         BlockCase{"sparse_no_padding", 4096, 1100, true},
+                                         BlockCase{"dense_one_column", 1, 65535, false}),
+                       ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) ? "_into_a_used_stream" : "_into_an_empty_stream");
+    });
 
 TEST_F(BpxToBmpTest, ThreeByTwoExampleIsExact) {
     std::string path =

@@ -104,26 +104,28 @@ INSTANTIATE_TEST_SUITE_P(All, ImageFaults, ::testing::ValuesIn(imageCases), [](c
     return name;
 });
 
-// A destination that cuts the source file short once the first row has been
-// copied: the file shrinks while it is read.
+// A destination that cuts the source file short to its first row once the
+// colour table has arrived, before the pixels: the file shrinks while it is
+// read, whether the rows come through the stream or straight into its memory.
 class ShrinkingSourceStream : public TMemoryStream {
 public:
-    explicit ShrinkingSourceStream(std::string source) : source_(std::move(source)) {}
-    void CopyFrom(TStream& from, std::uint64_t count) override {
-        if (rows_++ == 1)
-            std::filesystem::resize_file(source_, 4 + count);
-        TMemoryStream::CopyFrom(from, count);
+    explicit ShrinkingSourceStream(std::string source, std::uintmax_t width)
+        : source_(std::move(source)), width_(width) {}
+    std::size_t Write(const void* buffer, std::size_t count) override {
+        if (count == sizeof(TPalette))
+            std::filesystem::resize_file(source_, 4 + width_);
+        return TMemoryStream::Write(buffer, count);
     }
 
 private:
     std::string source_;
-    int rows_ = 0;
+    std::uintmax_t width_;
 };
 
 TEST(ImageFaultsWhileReading, FileThatShrinksIsAReadErrorNotAPicture) {
     TempDir dir;
     std::string path = dir.write("x.bpx", makePatternBpx(16, 16));
-    ShrinkingSourceStream stream(path);
+    ShrinkingSourceStream stream(path, 16);
     Outcome outcome = convert(path, stream);
     EXPECT_FALSE(outcome.accepted);
     EXPECT_EQ(outcome.error, "Stream read error");

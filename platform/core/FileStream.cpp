@@ -177,6 +177,48 @@ void TFileStream::WriteGather(const iovec* pieces, int count) {
     }
 }
 
+void TFileStream::ReadScatter(const iovec* pieces, int count) {
+    Flush();
+    std::vector<iovec> left(pieces, pieces + count); // cut as the reads go on
+    iovec* next = left.data();
+    while (count > 0) {
+        if (next->iov_len == 0) {
+            ++next;
+            --count;
+            continue;
+        }
+        ssize_t n = ::preadv(fd_, next, std::min(count, IOV_MAX), static_cast<off_t>(position_));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw EReadError(errno);
+        if (n == 0)
+            throw EReadError();
+        position_ += static_cast<std::uint64_t>(n);
+        for (auto done = static_cast<std::size_t>(n); done > 0;) {
+            const std::size_t taken = std::min(done, next->iov_len);
+            next->iov_base = static_cast<std::uint8_t*>(next->iov_base) + taken;
+            next->iov_len -= taken;
+            done -= taken;
+            if (next->iov_len == 0) {
+                ++next;
+                --count;
+            }
+        }
+    }
+}
+
+bool TFileStream::HoleSpans(std::uint64_t offset, std::uint64_t count) const {
+    struct stat st {};
+    if (count == 0 || ::fstat(fd_, &st) != 0 ||
+        static_cast<std::uint64_t>(st.st_size) < offset + count)
+        return false;
+    const off_t data = ::lseek(fd_, static_cast<off_t>(offset), SEEK_DATA);
+    if (data < 0) // ENXIO: nothing but a hole up to the end
+        return errno == ENXIO;
+    return static_cast<std::uint64_t>(data) >= offset + count;
+}
+
 std::uint64_t TFileStream::Size() const {
     struct stat st {};
     std::uint64_t onDisk = ::fstat(fd_, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;

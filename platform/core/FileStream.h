@@ -32,6 +32,14 @@ public:
     // buffer first, then the pieces straight from the caller's memory with as
     // few calls as the system allows. All or EWriteError.
     void WriteGather(const iovec* pieces, int count);
+    // Reads into the pieces, in order, from the position and moves past them,
+    // with as few calls as the system allows. All or EReadError, as
+    // ReadBuffer: with the system's reason, or none when the file ends early.
+    void ReadScatter(const iovec* pieces, int count);
+    // Whether the file reaches `offset + count` and holds a hole there, bytes
+    // that read as zero and that the file system does not store (a sparse
+    // file). False when that cannot be told.
+    bool HoleSpans(std::uint64_t offset, std::uint64_t count) const;
     const std::string& FileName() const { return fileName_; }
 
 protected:

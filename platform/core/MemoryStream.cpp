@@ -74,6 +74,11 @@ void TMemoryStream::Reserve(std::uint64_t size) {
 }
 
 void TMemoryStream::SetSize(std::uint64_t size) {
+    if (data_ == nullptr && size != 0) {
+        AllocateZeroed(size);
+        size_ = size;
+        return;
+    }
     if (size > capacity_)
         SetCapacity(size);
     if (size > size_)
@@ -112,6 +117,19 @@ std::uint8_t* TMemoryStream::PrepareWrite(std::uint64_t end) {
         std::memset(data_.get() + size_, 0, static_cast<std::size_t>(position_ - size_));
     size_ = std::max(size_, end);
     return data_.get() + position_;
+}
+
+// calloc writes no zeros over fresh pages from the system, which are zero.
+void TMemoryStream::AllocateZeroed(std::uint64_t size) {
+    void* memory = size <= std::numeric_limits<std::size_t>::max()
+                       ? std::calloc(static_cast<std::size_t>(size), 1)
+                       : nullptr;
+    if (memory == nullptr)
+        throw EOutOfMemory("Out of memory while expanding memory stream to " +
+                           std::to_string(size) + " bytes");
+    data_.reset(static_cast<std::uint8_t*>(memory));
+    capacity_ = size;
+    preferLargePages(data_.get(), capacity_);
 }
 
 void TMemoryStream::SetCapacity(std::uint64_t capacity) {

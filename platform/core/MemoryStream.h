@@ -16,6 +16,8 @@ public:
     void Reserve(std::uint64_t size) override;
 
     // Sets the size; new bytes are zero. The position stays where it was.
+    // An empty stream takes memory that the system gives as zeros, so a
+    // large one costs nothing until written.
     void SetSize(std::uint64_t size);
     void Clear();
 
@@ -31,6 +33,7 @@ private:
     // current position, and returns the write address at the position.
     std::uint8_t* PrepareWrite(std::uint64_t end);
     void SetCapacity(std::uint64_t capacity);
+    void AllocateZeroed(std::uint64_t size);
 
     MallocBuffer data_;
     std::uint64_t size_ = 0;

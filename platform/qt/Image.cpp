@@ -43,6 +43,8 @@ void TImage::SetPixelGrid(bool shown) {
 void TImage::PictureReplaced() {
     zoom_ = TZoom();
     picked_.Clear();
+    if (std::uint64_t(bitmap_.Width()) * std::uint64_t(bitmap_.Height()) >= EagerPickedBytes)
+        picked_.Take(bitmap_, PickedStep);
     FitSize();
     ColoursChanged();
 }

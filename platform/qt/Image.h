@@ -78,8 +78,12 @@ private:
     QVector<QRgb> colours_; // the bitmap's colour table, as Qt colours
     TZoom zoom_;
     // Reduced by PickedStep or more, the picture paints from this copy of
-    // its pixels; made when such a zoom is first set for the picture.
+    // its pixels; made when such a zoom is first set for the picture, or at
+    // once for a picture of EagerPickedBytes or more, whose copy takes longer
+    // than a frame to make (tens of milliseconds at 65535², a few percent of
+    // its open), so that the first fit to the window shows without a pause.
     static constexpr int PickedStep = 16;
+    static constexpr std::uint64_t EagerPickedBytes = std::uint64_t(256) << 20;
     TPickedCopy picked_;
     bool autoSize_ = true;
     bool pixelGrid_ = false;
