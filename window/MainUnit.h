@@ -89,6 +89,9 @@ public:
     QAction* PaletteItem = nullptr;
     QDockWidget* PaletteDock = nullptr;
     TPalettePanel* PalettePanel = nullptr;
+    // "Подобрать палитру...": the list's palettes ranked for the picture.
+    QAction* RankPalettesItem = nullptr;
+    void RankPalettesClick(QObject* Sender);
 
 protected:
     // Runs FormShow each time the window turns from hidden to shown, before
@@ -117,6 +120,7 @@ private:
     void createPaletteItems();
     void createHighlight();
     void refreshPixelCounts();
+    void createRankingItem();
     bool countsStale_ = true; // the panel's pixel counts are not the picture's
 };
 

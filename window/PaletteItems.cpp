@@ -2,12 +2,16 @@
 // palette in effect beside the picture.
 
 #include "Bitmap.h"
+#include "FileListBox.h"
 #include "Format_BPX.h"
+#include "Guard.h"
 #include "Image.h"
 #include "MainUnit.h"
 #include "PalettePanel.h"
+#include "RankingDialog.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDockWidget>
 #include <QEvent>
 #include <QMenu>
@@ -71,6 +75,7 @@ void TForm1::createPaletteItems() {
     connect(Image1, &TImage::coloursChanged, this, [this] { PalettePanel->SetColours(Palette); });
     connect(PaletteDock, &QDockWidget::visibilityChanged, this, [this] { refreshPixelCounts(); });
     createHighlight();
+    createRankingItem();
 }
 
 void TForm1::refreshPixelCounts() {
@@ -97,4 +102,26 @@ void TForm1::createHighlight() {
         PalettePanel->SetLit(index);
         putOut->setEnabled(index.has_value());
     });
+}
+
+// "Подобрать палитру...": the list's palettes ranked for the picture on
+// display; the one chosen is applied as a click in the palette list applies
+// it, the list selecting it. Nothing happens without a picture.
+void TForm1::createRankingItem() {
+    RankPalettesItem = ViewMenu->addAction("Подобрать палитру...");
+    RankPalettesItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    ConnectGuarded(RankPalettesItem, &QAction::triggered, this, &TForm1::RankPalettesClick);
+}
+
+void TForm1::RankPalettesClick(QObject*) {
+    if (Image1->Bitmap().Empty())
+        return;
+    TRankingDialog dialog(RankListedPalettes(Image1->Bitmap(), FileListBox2->Directory(),
+                                             FileListBox2->FileNames(), CheckBox1->isChecked()),
+                          this);
+    connect(&dialog, &TRankingDialog::chosen, this, [this](int row) {
+        FileListBox2->SetItemIndex(row);
+        RunGuarded([this] { FileListBox2Click(FileListBox2); });
+    });
+    dialog.exec();
 }

@@ -1,11 +1,15 @@
-// The palette on screen ("Вид", "Палитра") and one index lit up in the
-// picture, driven through the real window.
+// The palette on screen ("Вид", "Палитра"), one index lit up in the picture,
+// and the palettes ranked for the picture ("Подобрать палитру..."), driven
+// through the real window.
 
 #include "PalettePanel.h"
 #include "BpxFixtures.h"
+#include "DrawnArt.h"
 #include "FileListBox.h"
 #include "Image.h"
+#include "RankingDialog.h"
 #include "StartedWindow.h"
+#include "WhenModal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,9 +21,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolTip>
+#include <QTreeWidget>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -298,5 +305,134 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"PaletteChoice",
                               [](PaletteWindow& w, int) { w.choosePalette("other.pal"); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- "Подобрать палитру..." ----
+
+Colours shuffledColours(Colours colours) {
+    std::mt19937 random(5);
+    std::shuffle(colours.begin(), colours.end(), random);
+    return colours;
+}
+
+Colours shiftedColours(const Colours& colours) {
+    Colours out;
+    for (std::size_t i = 0; i < 256; ++i)
+        out[i] = colours[(i + 5) % 256];
+    return out;
+}
+
+const std::vector<std::string> rankedNames = {"003W.PAL",    "other.pal", "own.pal",
+                                              "shifted.pal", "grey.pal",  "shuffled.pal"};
+
+// The drawn picture, and in the palette list the palette it was drawn in
+// among its look-alikes and unrelated ones, all in one byte order.
+PaletteWindow::Files rankPalettes(bool redFirst) {
+    return {{"own.pal", makePal(rampColours(), redFirst)},
+            {"shuffled.pal", makePal(shuffledColours(rampColours()), redFirst)},
+            {"shifted.pal", makePal(shiftedColours(rampColours()), redFirst)},
+            {"grey.pal", makePal(greyColours(), redFirst)},
+            {"other.pal", makePal(makeColours(3), redFirst)}};
+}
+
+struct ShownRow {
+    QString rank, name, score;
+    QImage thumbnail;
+};
+
+std::vector<ShownRow> shownRows(QTreeWidget& table) {
+    std::vector<ShownRow> rows;
+    for (int i = 0; i < table.topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = table.topLevelItem(i);
+        rows.push_back({item->text(0), item->text(1), item->text(2),
+                        item->icon(1).pixmap(TRankingDialog::ThumbnailSide).toImage()});
+    }
+    return rows;
+}
+
+struct ChoiceCase {
+    const char* name;
+    bool redFirst; // the files' byte order; the box is ticked for red first
+    bool doubleClick;
+    int row; // chosen in the dialog
+};
+
+class RankingDialog : public ::testing::TestWithParam<ChoiceCase> {};
+
+// Every palette of the list, best first, the picture's own first; the one
+// chosen is applied as a click in the palette list applies it.
+TEST_P(RankingDialog, RanksThePicturesOwnPaletteFirstAndAppliesTheChoiceAsAClick) {
+    const ChoiceCase& c = GetParam();
+    const Bytes art = drawnArtPixels(120);
+    PaletteWindow w({{"art.bpx", makeBpx(120, 120, art)}}, rankPalettes(c.redFirst));
+    EXPECT_EQ(w.form().RankPalettesItem->text(), "Подобрать палитру...");
+    EXPECT_EQ(w.form().RankPalettesItem->shortcut().toString(QKeySequence::PortableText), "Ctrl+R");
+    EXPECT_TRUE(w.form().ViewMenu->actions().contains(w.form().RankPalettesItem));
+    w.form().CheckBox1->setChecked(c.redFirst);
+    w.open("art.bpx");
+
+    std::vector<ShownRow> rows;
+    bool found = false;
+    whenModal<TRankingDialog>(
+        [&](TRankingDialog* dialog) {
+            rows = shownRows(*dialog->Table);
+            QTreeWidgetItem* item = dialog->Table->topLevelItem(c.row);
+            if (c.doubleClick) {
+                const QPoint at = dialog->Table->visualItemRect(item).center();
+                QTest::mouseClick(dialog->Table->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(dialog->Table->viewport(), Qt::LeftButton, {}, at);
+            } else {
+                dialog->Table->setCurrentItem(item);
+                QTest::keyClick(dialog->Table, Qt::Key_Return);
+            }
+            if (dialog->isVisible()) { // not chosen: the test fails rather than waits
+                ADD_FAILURE() << "the dialog stayed open";
+                dialog->reject();
+            }
+        },
+        found);
+    w.form().RankPalettesItem->trigger();
+    ASSERT_TRUE(found);
+    ASSERT_EQ(rows.size(), 6u);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].rank, QString::number(i + 1));
+        names.push_back(rows[i].name.toStdString());
+        if (i > 0) {
+            EXPECT_LE(rows[i - 1].score.toDouble(), rows[i].score.toDouble());
+        }
+    }
+    EXPECT_EQ(names[0], "own.pal");
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::string> expected = rankedNames;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted, expected);
+    // The own palette's thumbnail: every second pixel of the 120 × 120 picture.
+    const QImage& thumbnail = rows[0].thumbnail;
+    ASSERT_EQ(thumbnail.size(), QSize(60, 60));
+    for (QPoint at : {QPoint(0, 0), QPoint(30, 17), QPoint(59, 59)})
+        EXPECT_EQ(thumbnail.pixelColor(at),
+                  colourOf(rampColours()[art[std::size_t(at.y() * 2 * 120 + at.x() * 2)]]));
+
+    // The list selects the choice, and the picture is what a click on it shows.
+    const std::string chosen = names[std::size_t(c.row)];
+    QApplication::processEvents();
+    const auto& listed = w.form().FileListBox2->FileNames();
+    ASSERT_GE(w.form().FileListBox2->ItemIndex(), 0);
+    EXPECT_EQ(listed[std::size_t(w.form().FileListBox2->ItemIndex())], chosen);
+    const BmpColourTable applied = w.image().Bitmap().ColourTable();
+    w.choosePalette("003W.PAL");
+    w.choosePalette(chosen);
+    EXPECT_EQ(std::memcmp(&applied, &w.image().Bitmap().ColourTable(), sizeof applied), 0);
+    if (chosen == "own.pal") {
+        EXPECT_EQ(w.image().grab().toImage().pixelColor(0, 0), colourOf(rampColours()[art[0]]));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, RankingDialog,
+                         ::testing::Values(ChoiceCase{"EnterOnTheBest", true, false, 0},
+                                           ChoiceCase{"DoubleClickOnTheLast", true, true, 5},
+                                           ChoiceCase{"BlueFirstFilesUnticked", false, false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
