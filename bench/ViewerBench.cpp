@@ -5,7 +5,10 @@
 //  - one palette choice on such a picture, with the allocations it makes
 //    (allocs: calls per choice; largest_alloc: bytes of the largest one);
 //  - one repaint of a 1000 × 800 view of an 8192² picture at zoom 1, 8 and
-//    1/8 (the cost must follow the view, not the picture or the zoom).
+//    1/8 (the cost must follow the view, not the picture or the zoom);
+//  - lighting one index up by a click on its swatch in the palette panel, on
+//    a 1024² and a 16384² picture, from the click to the view painted (must
+//    stay flat in the picture's size: only the shown colours change).
 //   build/bin/viewer_bench
 //
 // Two runs outside Google Benchmark, each on its own, for whole-process
@@ -36,6 +39,7 @@
 #include "Format_BPX.h"
 #include "Image.h"
 #include "MainUnit.h"
+#include "PalettePanel.h"
 #include "ScrollBox.h"
 #include "ThumbnailGrid.h"
 
@@ -216,6 +220,22 @@ BENCHMARK(BM_Repaint1000x800)
     ->Arg(-8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// A click on a swatch, lighting its index up and putting it out in turn,
+// then the view painted as the screen would receive it.
+void BM_LightUpIndex(benchmark::State& state) {
+    folder().open(int(state.range(0)));
+    TForm1& form = folder().form();
+    QWidget* view = form.ScrollBox1->viewport();
+    QPixmap target(view->size());
+    for (auto _ : state) {
+        emit form.PalettePanel->swatchClicked(37);
+        view->render(&target);
+    }
+    form.Image1->SetLitIndex(std::nullopt);
+    state.counters["view_pixels"] = double(view->width()) * view->height();
+}
+BENCHMARK(BM_LightUpIndex)->Arg(1024)->Arg(16384)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---------------------------------------------------------------------------
 // Whole-process runs.

@@ -89,6 +89,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     createViewMenu();
     createNavigationKeys();
     createThumbnails();
+    createPaletteItems();
     SaveDialog1.DefaultExt = "bmp";
     SaveDialog1.Filter = SavePictureFilter;
     SaveDialog1.FilterIndex = BmpFileType;

@@ -10,6 +10,7 @@
 
 class QAction;
 class QCheckBox;
+class QDockWidget;
 class QGroupBox;
 class QLabel;
 class QMenu;
@@ -24,6 +25,7 @@ class TPageControl;
 class TStaticText;
 class TTabSheet;
 class TThumbnailGrid;
+class TPalettePanel;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -82,6 +84,14 @@ public:
     QAction* ThumbnailsItem = nullptr;
     // In place of the picture area while "Эскизы" is ticked.
     TThumbnailGrid* Thumbnails = nullptr;
+    // "Палитра": the palette in effect, docked at the right; a click on a
+    // swatch lights its index up in the picture.
+    QAction* PaletteItem = nullptr;
+    QDockWidget* PaletteDock = nullptr;
+    TPalettePanel* PalettePanel = nullptr;
+    // "Подобрать палитру...": the list's palettes ranked for the picture.
+    QAction* RankPalettesItem = nullptr;
+    void RankPalettesClick(QObject* Sender);
 
 protected:
     // Runs FormShow each time the window turns from hidden to shown, before
@@ -107,6 +117,11 @@ private:
     void showPictureSize();
     void createRoundTripItems();
     void openWrittenImage(const std::string& path);
+    void createPaletteItems();
+    void createHighlight();
+    void refreshPixelCounts();
+    void createRankingItem();
+    bool countsStale_ = true; // the panel's pixel counts are not the picture's
 };
 
 // The main window from its creation to the end of the run.

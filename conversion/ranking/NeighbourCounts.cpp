@@ -41,39 +41,41 @@ NeighbourCounts NeighbourCounter::Finish() const {
     return counts;
 }
 
-namespace {
-
-// Rows from `first` on, `rowCount` of them, into the counter.
-void countRows(TStream& file, const BpxHeader& header, std::uint32_t first, std::uint32_t rowCount,
-               std::vector<std::uint8_t>& buffer, NeighbourCounter& counter) {
-    buffer.resize(std::size_t(rowCount) * header.width);
-    file.SetPosition(header.RowOffset(first));
-    file.ReadBuffer(buffer.data(), buffer.size());
-    counter.AddBand(buffer, header.width);
+NeighbourCounts CountPictureRows(std::uint32_t width, std::uint32_t height,
+                                 const RowReader& readRows) {
+    NeighbourCounter counter;
+    std::vector<std::uint8_t> buffer;
+    auto countRows = [&](std::uint32_t first, std::uint32_t count) {
+        buffer.resize(std::size_t(count) * width);
+        readRows(first, count, buffer);
+        counter.AddBand(buffer, width);
+    };
+    const std::uint64_t pixels = std::uint64_t(width) * height;
+    if (pixels <= MaxCountedPixels) {
+        if (pixels != 0)
+            countRows(0, height);
+    } else {
+        // Bands of two rows, every `step` rows: each band gives its
+        // horizontal and its vertical neighbours.
+        const std::uint64_t bandPixels = 2 * std::uint64_t(width);
+        const std::uint64_t bands = std::max<std::uint64_t>(1, MaxCountedPixels / bandPixels);
+        const std::uint32_t step = std::uint32_t(std::max<std::uint64_t>(1, height / bands));
+        for (std::uint32_t y = 0; y < height; y += step)
+            countRows(y, std::min<std::uint32_t>(2, height - y));
+    }
+    return counter.Finish();
 }
-
-} // namespace
 
 bool CountNeighbours(TStream& file, NeighbourCounts& counts) {
     BpxHeaderCheck check = ReadBpxHeader(file);
     if (!check)
         return false;
     const BpxHeader& header = check.header;
-    NeighbourCounter counter;
-    std::vector<std::uint8_t> buffer;
-    if (header.PixelCount() <= MaxCountedPixels) {
-        if (header.PixelCount() != 0)
-            countRows(file, header, 0, header.height, buffer, counter);
-    } else {
-        // Bands of two rows, every `step` rows: each band gives its
-        // horizontal and its vertical neighbours.
-        const std::uint64_t bandPixels = 2 * std::uint64_t(header.width);
-        const std::uint64_t bands = std::max<std::uint64_t>(1, MaxCountedPixels / bandPixels);
-        const std::uint32_t step = std::uint32_t(std::max<std::uint64_t>(1, header.height / bands));
-        for (std::uint32_t y = 0; y < header.height; y += step)
-            countRows(file, header, y, std::min<std::uint32_t>(2, header.height - y), buffer,
-                      counter);
-    }
-    counts = counter.Finish();
+    counts =
+        CountPictureRows(header.width, header.height,
+                         [&](std::uint32_t first, std::uint32_t, std::vector<std::uint8_t>& rows) {
+                             file.SetPosition(header.RowOffset(first));
+                             file.ReadBuffer(rows.data(), rows.size());
+                         });
     return true;
 }

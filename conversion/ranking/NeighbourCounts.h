@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -43,6 +44,16 @@ private:
 // A picture of more pixels than this is sampled: bands of two rows spread
 // evenly over its height, together about this many pixels.
 inline constexpr std::uint64_t MaxCountedPixels = std::uint64_t(1) << 22;
+
+// Puts `count` rows of the picture from row `first` on into `rows`,
+// count × width bytes, top row first.
+using RowReader =
+    std::function<void(std::uint32_t first, std::uint32_t count, std::vector<std::uint8_t>& rows)>;
+
+// The counts of a picture of this size read through `readRows`, sampled as
+// MaxCountedPixels says: a file and a picture in memory count alike.
+NeighbourCounts CountPictureRows(std::uint32_t width, std::uint32_t height,
+                                 const RowReader& readRows);
 
 // The counts of the BPX picture in `file` (the stream at its start), sampled
 // as MaxCountedPixels says. False, with `counts` untouched, when the stream is

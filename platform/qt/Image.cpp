@@ -22,7 +22,20 @@ void TImage::TakeBitmap(TMemoryStream& stream) {
 
 void TImage::SetColourTable(const BmpColourTable& colours) {
     bitmap_.SetColourTable(colours);
+    SetLitIndex(std::nullopt);
     ColoursChanged();
+}
+
+void TImage::SetLitIndex(std::optional<int> index) {
+    if (index == lit_)
+        return;
+    lit_ = index;
+    ShownColoursChanged();
+    emit litIndexChanged(lit_);
+}
+
+int TImage::IndexAt(QPoint pixel) const {
+    return bitmap_.ScanLine(pixel.y())[pixel.x()];
 }
 
 void TImage::SetZoom(TZoom zoom) {
@@ -46,14 +59,23 @@ void TImage::PictureReplaced() {
     if (std::uint64_t(bitmap_.Width()) * std::uint64_t(bitmap_.Height()) >= EagerPickedBytes)
         picked_.Take(bitmap_, PickedStep);
     FitSize();
+    emit pictureReplaced();
     ColoursChanged();
 }
 
 void TImage::ColoursChanged() {
+    ShownColoursChanged();
+    emit coloursChanged();
+}
+
+// 256 colours looked up anew: painting reads them for every pixel shown.
+void TImage::ShownColoursChanged() {
     colours_.resize(256);
     const BmpColourTable& table = bitmap_.ColourTable();
-    for (int i = 0; i < 256; ++i)
-        colours_[i] = qRgb(table[i].Red, table[i].Green, table[i].Blue);
+    for (int i = 0; i < 256; ++i) {
+        const int shift = lit_ && *lit_ != i ? 2 : 0; // a quarter of the brightness
+        colours_[i] = qRgb(table[i].Red >> shift, table[i].Green >> shift, table[i].Blue >> shift);
+    }
     update();
 }
 
@@ -75,7 +97,7 @@ std::optional<QPoint> TImage::PixelAt(QPoint point) const {
 }
 
 QString TImage::PixelDescription(QPoint pixel) const {
-    std::uint8_t index = bitmap_.ScanLine(pixel.y())[pixel.x()];
+    const int index = IndexAt(pixel);
     const RgbQuad& c = bitmap_.ColourTable()[index];
     auto hex = [](std::uint8_t v) { return QString("%1").arg(v, 2, 16, QChar('0')).toUpper(); };
     return QString("x %1, y %2: index %3, #%4%5%6")

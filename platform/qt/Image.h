@@ -39,8 +39,18 @@ public:
     void LoadBitmap(TStream& stream);
     // The same, the bitmap taking the stream's memory (TBitmap::TakeFromStream).
     void TakeBitmap(TMemoryStream& stream);
-    // New colours for the same pixels; repaints what is on screen.
+    // New colours for the same pixels; repaints what is on screen. A lit
+    // index (SetLitIndex) goes out: new colours are a new palette.
     void SetColourTable(const BmpColourTable& colours);
+
+    // Shows the pixels of one index in their colour and every other colour at
+    // a quarter of its brightness; none shows every colour as it is. Only the
+    // colours shown change: the bitmap and its colour table stay, so a saved
+    // picture never carries it, and the cost is that of a palette choice.
+    void SetLitIndex(std::optional<int> index);
+    std::optional<int> LitIndex() const { return lit_; }
+    // The palette index of a picture pixel; the pixel must lie in the picture.
+    int IndexAt(QPoint pixel) const;
 
     TZoom Zoom() const { return zoom_; }
     // Takes the size of the picture at that zoom (with AutoSize) and repaints.
@@ -62,6 +72,13 @@ public:
     // the picture moved beneath a mouse at rest; off the picture it goes.
     void RefreshPixelTip();
 
+signals:
+    // A new picture was taken (pictureReplaced, then coloursChanged), or
+    // new colours were set for the same one (coloursChanged).
+    void pictureReplaced();
+    void coloursChanged();
+    void litIndexChanged(std::optional<int> index);
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -69,6 +86,7 @@ protected:
 private:
     void PictureReplaced();
     void ColoursChanged();
+    void ShownColoursChanged();
     void FitSize();
     QSize ScreenSize() const;
     void ShowPixelTip(QPoint at, QPoint globalAt);
@@ -87,5 +105,6 @@ private:
     TPickedCopy picked_;
     bool autoSize_ = true;
     bool pixelGrid_ = false;
+    std::optional<int> lit_;
     QString tipShown_; // the text of the last pixel tooltip this control showed
 };
