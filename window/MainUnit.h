@@ -32,6 +32,7 @@ class TForm1 : public QMainWindow {
 
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
     // The components, by their designed names, in the designed order. The
     // window owns them all (Qt parents).

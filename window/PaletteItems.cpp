@@ -78,6 +78,13 @@ void TForm1::createPaletteItems() {
     createRankingItem();
 }
 
+// The dock hides with the window while QWidget's destructor runs, when this
+// window's own part is gone already: its signals must no longer reach it.
+TForm1::~TForm1() {
+    if (PaletteDock != nullptr)
+        disconnect(PaletteDock, nullptr, this, nullptr);
+}
+
 void TForm1::refreshPixelCounts() {
     if (!countsStale_ || !PaletteDock->isVisible())
         return;

@@ -98,26 +98,46 @@ window=$(poll 20 xdotool search --onlyvisible --pid "$pid" --name '^Ostrevan Con
     exit 1
 }
 
-# "Файл" is the first entry of the menu bar, at the window's top left.
-popup=""
-for attempt in 1 2 3; do
-    xdotool mousemove --window "$window" 16 9 click 1
-    if popup=$(poll 3 popupBesides "$window"); then
-        break
-    fi
-done
-[ -n "$popup" ] || { echo "the menu did not open"; exit 1; }
+# Opens "Файл" (the first entry of the menu bar, at the window's top left)
+# and prints its pop-up window.
+openFileMenu() {
+    local popup attempt
+    for attempt in 1 2 3; do
+        xdotool mousemove --window "$window" 16 9 click 1
+        if popup=$(poll 3 popupBesides "$window"); then
+            echo "$popup"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# Whether the program ends within $1 seconds.
+endsWithin() {
+    local deadline=$((SECONDS + $1))
+    while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
+        sleep 0.1
+    done
+    ! kill -0 "$pid" 2>/dev/null
+}
 
 # "Выход" is the last entry of the menu: click just above the pop-up's
-# bottom edge, inside that entry (entries are about 20 pixels high).
-eval "$(xdotool getwindowgeometry --shell "$popup")"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 10)) click 1
-
-deadline=$((SECONDS + 10))
-while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
-    sleep 0.1
+# bottom edge, inside that entry (entries are about 20 pixels high). On a
+# busy machine a click can come before the pop-up takes input: then the menu
+# is opened and the entry chosen again.
+ended=false
+for attempt in 1 2 3; do
+    popup=$(openFileMenu) || { echo "the menu did not open"; exit 1; }
+    eval "$(xdotool getwindowgeometry --shell "$popup")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 10)) click 1
+    if endsWithin 5; then
+        ended=true
+        break
+    fi
+    echo "attempt $attempt: still running 5 s after Файл, Выход; trying again"
+    xdotool key --window "$window" Escape 2>/dev/null || true
 done
-if kill -0 "$pid" 2>/dev/null; then
+if ! $ended; then
     echo "the program did not end after Файл, Выход"
     exit 1
 fi
