@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <random>
 #include <regex>
 #include <set>
 #include <unistd.h>
@@ -21,19 +20,6 @@
 namespace {
 
 // ---- --rank-palettes ----
-
-Colours shuffledColours(Colours colours) {
-    std::mt19937 random(5);
-    std::shuffle(colours.begin(), colours.end(), random);
-    return colours;
-}
-
-Colours shiftedColours(const Colours& colours) {
-    Colours out;
-    for (std::size_t i = 0; i < 256; ++i)
-        out[i] = colours[(i + 1) % 256];
-    return out;
-}
 
 Colours darkColours(Colours colours) {
     for (Rgb& c : colours)
@@ -49,7 +35,7 @@ struct RankFolder {
         dir.write("art.bpx", makeBpx(120, 120, drawnArtPixels(120)));
         dir.write("Pal/own.pal", makePal(rampColours(), ownRedFirst));
         dir.write("Pal/shuffled.pal", makePal(shuffledColours(rampColours()), ownRedFirst));
-        dir.write("Pal/shifted.pal", makePal(shiftedColours(rampColours()), ownRedFirst));
+        dir.write("Pal/shifted.pal", makePal(shiftedColours(rampColours(), 1), ownRedFirst));
         dir.write("Pal/dark.pal", makePal(darkColours(rampColours()), ownRedFirst));
         dir.write("Pal/grey.pal", makePal(greyColours(), ownRedFirst));
         dir.write("Pal/other.pal", makePal(makeColours(3), ownRedFirst));

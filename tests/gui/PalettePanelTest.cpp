@@ -26,7 +26,6 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
-#include <random>
 
 namespace {
 
@@ -308,19 +307,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- "Подобрать палитру..." ----
 
-Colours shuffledColours(Colours colours) {
-    std::mt19937 random(5);
-    std::shuffle(colours.begin(), colours.end(), random);
-    return colours;
-}
-
-Colours shiftedColours(const Colours& colours) {
-    Colours out;
-    for (std::size_t i = 0; i < 256; ++i)
-        out[i] = colours[(i + 5) % 256];
-    return out;
-}
-
 const std::vector<std::string> rankedNames = {"003W.PAL",    "other.pal", "own.pal",
                                               "shifted.pal", "grey.pal",  "shuffled.pal"};
 
@@ -329,7 +315,7 @@ const std::vector<std::string> rankedNames = {"003W.PAL",    "other.pal", "own.p
 PaletteWindow::Files rankPalettes(bool redFirst) {
     return {{"own.pal", makePal(rampColours(), redFirst)},
             {"shuffled.pal", makePal(shuffledColours(rampColours()), redFirst)},
-            {"shifted.pal", makePal(shiftedColours(rampColours()), redFirst)},
+            {"shifted.pal", makePal(shiftedColours(rampColours(), 5), redFirst)},
             {"grey.pal", makePal(greyColours(), redFirst)},
             {"other.pal", makePal(makeColours(3), redFirst)}};
 }

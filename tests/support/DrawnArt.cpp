@@ -1,6 +1,7 @@
 #include "DrawnArt.h"
 
 #include <algorithm>
+#include <random>
 
 Colours rampColours() {
     static const int hues[16][3] = {
@@ -37,4 +38,17 @@ Bytes drawnArtPixels(std::uint16_t side) {
             }
     }
     return pixels;
+}
+
+Colours shuffledColours(Colours colours) {
+    std::mt19937 random(5);
+    std::shuffle(colours.begin(), colours.end(), random);
+    return colours;
+}
+
+Colours shiftedColours(const Colours& colours, std::size_t by) {
+    Colours out;
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        out[i] = colours[(i + by) % colours.size()];
+    return out;
 }

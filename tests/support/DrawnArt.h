@@ -11,3 +11,8 @@
 Colours rampColours();
 // side × side indices, top row first; side at least 120 shows every ball.
 Bytes drawnArtPixels(std::uint16_t side);
+
+// Look-alikes of a palette that must rank below it: the same colours at
+// shuffled indices, and every colour moved `by` indices down.
+Colours shuffledColours(Colours colours);
+Colours shiftedColours(const Colours& colours, std::size_t by);
