@@ -153,19 +153,24 @@ BENCHMARK(BM_DoubleClickOpen)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Into fresh memory each time, pages never touched before (mapped anew: a
-// malloc of a block freed just before would hand back warm pages).
+// Copies `source` into fresh memory, pages never touched before (mapped
+// anew: a malloc of a block freed just before would hand back warm pages).
+void copyIntoFreshMemory(const std::vector<char>& source) {
+    void* target =
+        ::mmap(nullptr, source.size(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (target == MAP_FAILED)
+        std::abort();
+    std::memcpy(target, source.data(), source.size());
+    benchmark::DoNotOptimize(target);
+    ::munmap(target, source.size());
+}
+
+// Into fresh memory each time.
 void BM_Memcpy(benchmark::State& state) {
     const auto size = static_cast<std::size_t>(pixelsOf(state));
     std::vector<char> source(size, 1);
     for (auto _ : state) {
-        void* target =
-            ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (target == MAP_FAILED)
-            std::abort();
-        std::memcpy(target, source.data(), size);
-        benchmark::DoNotOptimize(target);
-        ::munmap(target, size);
+        copyIntoFreshMemory(source);
     }
     state.SetBytesProcessed(state.iterations() * pixelsOf(state));
 }
@@ -266,15 +271,7 @@ template <typename Step> double timed(const char* what, Step step) {
 double timedLargestMemcpy() {
     const std::size_t size = std::size_t(65535) * 65535;
     std::vector<char> source(size, 1);
-    return timed("memcpy of the pixels", [&] {
-        void* target =
-            ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (target == MAP_FAILED)
-            std::abort();
-        std::memcpy(target, source.data(), size);
-        benchmark::DoNotOptimize(target);
-        ::munmap(target, size);
-    });
+    return timed("memcpy of the pixels", [&] { copyIntoFreshMemory(source); });
 }
 
 void printOpenToMemcpy(double open, double copy) {

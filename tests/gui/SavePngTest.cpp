@@ -77,15 +77,21 @@ struct PaletteCase {
     bool swapped; // read with red and blue exchanged
 };
 
-class SavingAsPngIn : public SavingAsPng, public ::testing::WithParamInterface<PaletteCase> {};
+class SavingAsPngIn : public SavingAsPng, public ::testing::WithParamInterface<PaletteCase> {
+protected:
+    // pic.bpx opened, then the case's palette chosen with its byte order.
+    void openInPalette(const PaletteCase& c) {
+        openEntry(*form.FileListBox1, "pic.bpx");
+        if (c.chosen) {
+            form.CheckBox1->setChecked(c.ticked);
+            clickEntry(*form.FileListBox2, c.chosen);
+        }
+    }
+};
 
 TEST_P(SavingAsPngIn, ThePngIsBpxconvsForTheSameFileAndPalette) {
     const PaletteCase& c = GetParam();
-    openEntry(*form.FileListBox1, "pic.bpx");
-    if (c.chosen) {
-        form.CheckBox1->setChecked(c.ticked);
-        clickEntry(*form.FileListBox2, c.chosen);
-    }
+    openInPalette(c);
     saveAs("pic.png", 2);
     EXPECT_TRUE(started.dialogs.errors.empty());
     const Bytes saved = readFile(started.path("pic.png"));
@@ -114,11 +120,7 @@ TEST_P(SavingAsPngIn, PillowReadsTheIndicesAndColours) {
     if (!pillowAvailable())
         GTEST_SKIP() << "needs python3-pil";
     const PaletteCase& c = GetParam();
-    openEntry(*form.FileListBox1, "pic.bpx");
-    if (c.chosen) {
-        form.CheckBox1->setChecked(c.ticked);
-        clickEntry(*form.FileListBox2, c.chosen);
-    }
+    openInPalette(c);
     saveAs("pic.png", 2);
     const char* script = R"(import sys
 from PIL import Image
