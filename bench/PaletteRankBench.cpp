@@ -115,6 +115,20 @@ const std::vector<Tried>& triedScores() {
         s.byNearness = true;
         s.apartWeight = apart;
         s.sameGapPower = gapPower;
+        s.hiddenEdgesFarthest = false;
+        s.shifts = 0;
+        s.contrastPower = 0;
+        return s;
+    };
+    // From the nearness with the nearest colours apart, pairs by root.
+    const auto refined = [](bool hidden, double apart, int shifts, double shiftPower,
+                            double contrast) {
+        ScoreSettings s;
+        s.hiddenEdgesFarthest = hidden;
+        s.apartWeight = apart;
+        s.shifts = shifts;
+        s.shiftPower = shiftPower;
+        s.contrastPower = contrast;
         return s;
     };
     static const std::vector<Tried> tried = {
@@ -152,7 +166,21 @@ const std::vector<Tried>& triedScores() {
          nearness(D::SquaredRgb, W::Root, 1, 0.5)},
         {"... + apart x1, pairs by root, x same-gap ratio^0.25",
          nearness(D::SquaredRgb, W::Root, 1, 0.25)},
-        {"... + apart x1, pairs by root (the default)", ScoreSettings{}},
+        {"... + apart x1, pairs by root", refined(false, 1, 0, 0, 0)},
+        {"... two indices of one colour side by side: farthest", refined(true, 1, 0, 0, 0)},
+        {"... x spread^-0.02", refined(true, 1, 0, 0, 0.02)},
+        {"... x (fit / fit moved by 1 to 4)", refined(true, 1, 4, 1, 0)},
+        {"... x (fit / fit moved by 1 to 8)", refined(true, 1, 8, 1, 0)},
+        {"... x (fit / fit moved by 1 to 2)^2", refined(true, 1, 2, 2, 0)},
+        {"... x (fit / fit moved by 1 to 4)^2", refined(true, 1, 4, 2, 0)},
+        {"... x (fit / fit moved by 1 to 4)^3", refined(true, 1, 4, 3, 0)},
+        {"... x (fit / fit moved by 1 to 8)^2", refined(true, 1, 8, 2, 0)},
+        {"... x (fit / fit moved by 1 to 4)^2, apart x0.5", refined(true, 0.5, 4, 2, 0)},
+        {"... and x spread^-0.02", refined(true, 0.5, 4, 2, 0.02)},
+        {"... and x spread^-0.05", refined(true, 0.5, 4, 2, 0.05)},
+        {"... moved by 1 to 2, apart x0.5, x spread^-0.02", refined(true, 0.5, 2, 2, 0.02)},
+        {"... moved by 1 to 3, apart x0.5, x spread^-0.02", refined(true, 0.5, 3, 2, 0.02)},
+        {"the default: the line above but one", ScoreSettings{}},
     };
     return tried;
 }
@@ -162,11 +190,18 @@ struct Accuracy {
     std::vector<std::string> misses;
 };
 
+// With `ownFamily`, each picture against its palette's look-alikes only:
+// the palettes whose names start as the picture's does, up to the '/'.
 Accuracy measure(const RankSet& set, const std::vector<RankCase>& cases,
-                 const ScoreSettings& settings) {
+                 const ScoreSettings& settings, bool ownFamily) {
     Accuracy accuracy;
     for (const RankCase& c : cases) {
         std::vector<RankedPalette> ranked = RankPalettes(c.counts, set.palettes, settings);
+        const std::string family = c.name.substr(0, c.name.find('/'));
+        if (ownFamily)
+            std::erase_if(ranked, [&](const RankedPalette& r) {
+                return set.paletteNames[r.palette].rfind(family, 0) != 0;
+            });
         std::size_t place = 0;
         while (ranked[place].palette != c.palette)
             ++place;
@@ -179,16 +214,21 @@ Accuracy measure(const RankSet& set, const std::vector<RankCase>& cases,
     return accuracy;
 }
 
-void printAccuracy(const RankSet& set, const char* label, const std::vector<RankCase>& cases) {
-    std::printf("\n%s: %zu pictures, each against all %zu palettes\n", label, cases.size(),
-                set.palettes.size());
+void printAccuracy(const RankSet& set, const char* label, const std::vector<RankCase>& cases,
+                   bool ownFamily = false) {
+    if (ownFamily)
+        std::printf("\n%s: %zu pictures, each against its own palette and its five look-alikes\n",
+                    label, cases.size());
+    else
+        std::printf("\n%s: %zu pictures, each against all %zu palettes\n", label, cases.size(),
+                    set.palettes.size());
     std::printf("%-56s %8s %8s\n", "score", "top-1", "top-3");
     Accuracy best;
     for (const Tried& tried : triedScores()) {
-        Accuracy a = measure(set, cases, tried.settings);
+        Accuracy a = measure(set, cases, tried.settings, ownFamily);
         std::printf("%-56s %7.1f%% %7.1f%%\n", tried.what, 100.0 * a.top1 / cases.size(),
                     100.0 * a.top3 / cases.size());
-        if (std::strstr(tried.what, "(the default)"))
+        if (std::strstr(tried.what, "the default"))
             best = a;
     }
     for (const std::string& miss : best.misses)
@@ -203,6 +243,7 @@ int runAccuracy(int argc, char** argv) {
         addFromFolder(set, argv[2]);
     const std::vector<RankCase> made(set.cases.begin(), set.cases.begin() + codeMade);
     const std::vector<RankCase> installed(set.cases.begin() + codeMade, set.cases.end());
+    printAccuracy(set, "Pictures made in code", made, true);
     printAccuracy(set, "Pictures made in code", made);
     if (!installed.empty()) {
         printAccuracy(set, "Pictures from Debian packages", installed);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 
 namespace {
@@ -159,6 +160,21 @@ TPalette greyRamp(const TPalette&) {
 TPalette allBlack(const TPalette&) {
     return TPalette{};
 }
+// A palette file of 64 colours: every later index black.
+TPalette firstQuarterOnly(const TPalette& palette) {
+    TPalette out{};
+    std::copy_n(palette.begin(), 64, out.begin());
+    return out;
+}
+// The picture's colours sorted by brightness: any index runs smoothly into
+// the next, as in a palette made by reducing a photograph.
+TPalette sortedByBrightness(const TPalette& palette) {
+    TPalette out = palette;
+    std::stable_sort(out.begin(), out.end(), [](const TPaletteEntry& a, const TPaletteEntry& b) {
+        return 3 * a.Red + 6 * a.Green + a.Blue < 3 * b.Red + 6 * b.Green + b.Blue;
+    });
+    return out;
+}
 
 class PaletteRank : public ::testing::TestWithParam<LookAlike> {};
 
@@ -179,14 +195,52 @@ INSTANTIATE_TEST_SUITE_P(
     Palettes, PaletteRank,
     ::testing::Values(LookAlike{"shuffled", shuffled}, LookAlike{"shifted", shiftedByOne},
                       LookAlike{"unrelated", unrelated}, LookAlike{"darkened", darkened},
-                      LookAlike{"greyRamp", greyRamp}, LookAlike{"allBlack", allBlack}),
+                      LookAlike{"greyRamp", greyRamp}, LookAlike{"allBlack", allBlack},
+                      LookAlike{"firstQuarterOnly", firstQuarterOnly},
+                      LookAlike{"sortedByBrightness", sortedByBrightness}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Scores worked out by hand from the rule: for each pair of neighbours, where
+// Tiles of every ramp, each a dark frame, a middle body and a light diamond:
+// contrasts the art chose, which no palette shows as near colours.
+Indices framedTiles(std::uint16_t side) {
+    Indices pixels(std::size_t(side) * side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int tx = x % 16, ty = y % 16, ramp = (x / 16 * 5 + y / 16 * 3) % 16;
+            const int shade = tx == 0 || ty == 0                        ? 2
+                              : std::abs(tx - 8) + std::abs(ty - 8) < 5 ? 15
+                                                                        : 9;
+            pixels[std::size_t(y) * side + std::size_t(x)] = std::uint8_t(ramp * 16 + shade);
+        }
+    return pixels;
+}
+
+TEST(PaletteRankFramedTiles, APaletteThatBlackensMostIndicesComesLast) {
+    // Black for three ramps in four hides their frames, bodies and
+    // diamonds: neighbours of different index, one colour.
+    const NeighbourCounts counts = countsOf(framedTiles(160), 160);
+    const TPalette own = rampPalette();
+    const std::vector<TPalette> list = {firstQuarterOnly(own), greyRamp(own), own};
+    const std::vector<RankedPalette> ranked = RankPalettes(counts, list);
+    EXPECT_EQ(ranked.front().palette, 2u);
+    EXPECT_EQ(ranked.back().palette, 0u);
+}
+
+// Fits worked out by hand from the rule: for each pair of neighbours, where
 // each colour stands among the picture's colours by distance from the other
-// (0 the nearest, 1 the farthest, ties in the middle), the pair's mean, the
-// pairs' mean doubled; plus the share of colours whose nearest colour never
-// touches them; halved, in percent.
+// (0 the nearest, 1 the farthest, ties in the middle, two indices of one
+// colour the farthest), the pair's mean, the pairs' mean doubled; plus the
+// share of colours whose nearest colour never touches them; halved, in
+// percent. Without the comparison with the picture moved through the palette
+// and without the preference for contrast, which the look-alikes above and
+// below judge.
+ScoreSettings fitAlone() {
+    ScoreSettings settings;
+    settings.apartWeight = 1;
+    settings.shifts = 0;
+    settings.contrastPower = 0;
+    return settings;
+}
 struct HandScore {
     const char* name;
     Indices pixels;
@@ -209,12 +263,13 @@ TPalette blackGreyWhiteAndGrey() {
     return palette;
 }
 
-// Twelve indices, each beside every other: pairs enough that each colour's
-// distances are sorted once rather than counted for every pair.
-Indices everyPairOfTwelve() {
+// 150 indices, each beside every other: pairs enough (over 64 a colour)
+// that each colour's distances are sorted once rather than counted for every
+// pair.
+Indices everyPairOf150() {
     Indices pixels;
-    for (std::uint8_t a = 0; a < 12; ++a)
-        for (std::uint8_t b = 0; b < 12; ++b)
+    for (std::uint8_t a = 0; a < 150; ++a)
+        for (std::uint8_t b = 0; b < 150; ++b)
             if (a != b)
                 pixels.insert(pixels.end(), {std::uint8_t(a + 1), std::uint8_t(b + 1)});
     return pixels;
@@ -230,7 +285,7 @@ class PaletteScoreByHand : public ::testing::TestWithParam<HandScore> {};
 
 TEST_P(PaletteScoreByHand, IsTheRuleWorkedOut) {
     const HandScore& c = GetParam();
-    EXPECT_NEAR(ScorePalette(countsOf(c.pixels, c.width), c.palette), c.expected, 1e-9);
+    EXPECT_NEAR(ScorePalette(countsOf(c.pixels, c.width), c.palette, fitAlone()), c.expected, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -240,10 +295,10 @@ INSTANTIATE_TEST_SUITE_P(
         // 2-3: 3 is grey's farthest (1), grey is white's nearest (0): 0.5.
         // Mean 0.25, doubled 0.5; every nearest colour touches: 0.
         HandScore{"blackGreyWhite", {1, 2, 3}, 3, blackGreyWhite(), 25},
-        // One colour for all: every place ties in the middle (0.5), doubled
-        // 1; each colour's nearest touches it.
-        HandScore{"allTiedSorted", everyPairOfTwelve(), 2, oneGrey(), 50},
-        HandScore{"allTiedCounted", {1, 2, 3, 2}, 4, oneGrey(), 50},
+        // One colour for all: every edge hidden, the farthest (1), doubled
+        // 2; each colour's nearest touches it: (2 + 0) / 2.
+        HandScore{"allTiedSorted", everyPairOf150(), 2, oneGrey(), 100},
+        HandScore{"allTiedCounted", {1, 2, 3, 2}, 4, oneGrey(), 100},
         // 2 1 3 4, 4 a grey beside grey 2 (distance 100): 1-2 is black's
         // nearest (0) and grey's second (0.5); 1-3 each the other's farthest
         // (1); 3-4 white's nearest (0), 4's farthest (1). Mean (0.25 + 1 +

@@ -1,8 +1,11 @@
 #include "PaletteRanking.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -196,9 +199,11 @@ double nearnessScore(const NeighbourCounts& counts, const ColourDistance& distan
         return 100;
     const UsedDistances distances(used, distance);
     const std::size_t size = distances.Size(), others = size - 1;
-    // Each pair asks two rows where one colour stands. Few pairs: count in
-    // the row each time; many: sort each row once and search it.
-    const bool sortRows = counts.pairs.size() > 4 * size;
+    // Each pair asks two rows where one colour stands. Counting in the row
+    // each time is a loop the compiler vectorises, sorting each row once is
+    // not: sorting pays only when pairs far outnumber colours, as in a
+    // photograph whose every colour touches every other.
+    const bool sortRows = counts.pairs.size() > 64 * size;
     std::vector<float> sorted;
     if (sortRows) {
         sorted.resize(size * size);
@@ -213,6 +218,8 @@ double nearnessScore(const NeighbourCounts& counts, const ColourDistance& distan
     // (distance 0) is left out.
     const auto place = [&](std::uint8_t from, std::uint8_t to) {
         const float d = distances(from, to);
+        if (d == 0 && settings.hiddenEdgesFarthest)
+            return 1.0;
         std::size_t nearer = 0, asNear = 0;
         if (sortRows) {
             const float* row = sorted.data() + distances.Position(from) * size + 1;
@@ -243,13 +250,42 @@ double nearnessScore(const NeighbourCounts& counts, const ColourDistance& distan
            (1 + settings.apartWeight);
 }
 
+// The mean fit of the picture moved by 1 to settings.shifts indices
+// through the palette (index i shown in the colour of i + by).
+double shiftedFit(const NeighbourCounts& counts, const TPalette& palette,
+                  const ScoreSettings& settings) {
+    double sum = 0;
+    for (int by = 1; by <= settings.shifts; ++by) {
+        TPalette moved;
+        for (std::size_t i = 0; i < palette.size(); ++i)
+            moved[i] = palette[(i + std::size_t(by)) % palette.size()];
+        sum += nearnessScore(counts, ColourDistance(moved, settings.distance), settings);
+    }
+    return sum / settings.shifts;
+}
+
+// Above 1 the less the picture's colours spread (by the mean RGB distance
+// of two of its indices), 1 for the widest spread there is.
+double contrastFactor(const NeighbourCounts& counts, const TPalette& palette, double power) {
+    const ColourDistance rgb(palette, ScoreSettings::Distance::Rgb);
+    const double colours = spread(counts, rgb, false);
+    return colours > 0 ? std::pow(rgb.Largest() / colours, power) : 1;
+}
+
 } // namespace
 
 double ScorePalette(const NeighbourCounts& counts, const TPalette& palette,
                     const ScoreSettings& settings) {
     const ColourDistance distance(palette, settings.distance);
     if (settings.byNearness) {
-        const double nearness = nearnessScore(counts, distance, settings);
+        double nearness = nearnessScore(counts, distance, settings);
+        if (usedIndices(counts).size() < 3)
+            return nearness; // nothing to judge by, whatever the palette
+        if (settings.shifts > 0 && nearness > 0)
+            nearness *=
+                std::pow(nearness / shiftedFit(counts, palette, settings), settings.shiftPower);
+        if (settings.contrastPower != 0)
+            nearness *= contrastFactor(counts, palette, settings.contrastPower);
         if (settings.sameGapPower == 0)
             return nearness;
         const double gapDistance = sameGapDistance(counts, distance, settings);
@@ -276,10 +312,27 @@ double ScorePalette(const NeighbourCounts& counts, const TPalette& palette,
 std::vector<RankedPalette> RankPalettes(const NeighbourCounts& counts,
                                         std::span<const TPalette> palettes,
                                         const ScoreSettings& settings) {
-    std::vector<RankedPalette> ranked;
-    ranked.reserve(palettes.size());
-    for (std::size_t i = 0; i < palettes.size(); ++i)
-        ranked.push_back({i, ScorePalette(counts, palettes[i], settings)});
+    // Palettes are scored apart from each other, so on every core: the
+    // calling thread takes its share, and any helper that cannot be started
+    // leaves its share to the others.
+    std::vector<RankedPalette> ranked(palettes.size());
+    std::atomic<std::size_t> next = 0;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < palettes.size(); i = next++)
+            ranked[i] = {i, ScorePalette(counts, palettes[i], settings)};
+    };
+    {
+        std::vector<std::jthread> helpers;
+        const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        for (std::size_t t = 1; t < std::min(cores, palettes.size()); ++t) {
+            try {
+                helpers.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        work();
+    }
     std::stable_sort(
         ranked.begin(), ranked.end(),
         [](const RankedPalette& a, const RankedPalette& b) { return a.score < b.score; });

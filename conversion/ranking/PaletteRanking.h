@@ -10,12 +10,18 @@
 // of neighbouring pixels of different index is judged by nearness instead:
 // where the one's colour stands among the picture's colours ordered by their
 // distance to the other's (0 the nearest, 1 the farthest), which no
-// brightness or contrast of the palette changes. To that is added the share
-// of the picture's colours whose nearest colour is never beside them in the
-// picture: art shades along ramps, so the nearest colour is usually a
-// neighbour somewhere. Score = 100 × (2 × mean nearness + that share) / 2.
-// Lower is better: near 0 when every neighbour is one of the nearest colours,
-// about 100 for colours dealt at random.
+// brightness or contrast of the palette changes; two indices of one colour
+// side by side hide an edge the art drew, and count as the farthest. To that
+// is added, at half weight, the share of the picture's colours whose nearest
+// colour is never beside them in the picture: art shades along ramps, so the
+// nearest colour is usually a neighbour somewhere. That fit is then compared
+// with the fit of the same picture moved by 1 to 4 indices through the
+// palette: a palette that runs smoothly from index to index suits those as
+// well as the picture, the palette the picture was drawn in suits the
+// picture best. Last, a slight preference for palettes that spread the
+// picture's colours wider, so that a dimmed copy of a palette ranks below it.
+// Lower is better: near 0 for drawn art in its own palette, about 100 for
+// colours dealt at random.
 
 #include "Format_BPX.h"
 #include "NeighbourCounts.h"
@@ -68,11 +74,24 @@ struct ScoreSettings {
     // nearest colour to one of its colours is usually beside it somewhere; a
     // palette that merely runs smoothly from index to index (a grey ramp)
     // makes colours near that the picture never puts together.
-    double apartWeight = 1;
+    double apartWeight = 0.5;
     // With byNearness: the power of the neighbours' distance over that of
     // the used pairs as far apart in the palette (see Spread::SameGap) that
     // the score is multiplied by; 0 leaves it out.
     double sameGapPower = 0;
+    // With byNearness: two different indices of the same colour side by
+    // side count as the farthest colours (an edge the palette hides) rather
+    // than tying in the middle of their places.
+    bool hiddenEdgesFarthest = true;
+    // With byNearness: how many moves of the picture through the palette its
+    // fit is compared with (0: none), and the power of the fit over their
+    // mean that the score is multiplied by.
+    int shifts = 4;
+    double shiftPower = 2;
+    // With byNearness: the power of (the largest distance / the spread of
+    // the picture's colours) that the score is multiplied by: a dimmed or
+    // greyed copy of a palette loses by it.
+    double contrastPower = 0.02;
 };
 
 // The score of the picture, as counted, in the palette: lower is better.
