@@ -180,7 +180,17 @@ const std::vector<Tried>& triedScores() {
         {"... and x spread^-0.05", refined(true, 0.5, 4, 2, 0.05)},
         {"... moved by 1 to 2, apart x0.5, x spread^-0.02", refined(true, 0.5, 2, 2, 0.02)},
         {"... moved by 1 to 3, apart x0.5, x spread^-0.02", refined(true, 0.5, 3, 2, 0.02)},
-        {"the default: the line above but one", ScoreSettings{}},
+        {"... moved by 1 to 4, apart x0.5, x spread^-0.03", refined(true, 0.5, 4, 2, 0.03)},
+        {"... moved by 1 to 4, apart x0.25, x spread^-0.03", refined(true, 0.25, 4, 2, 0.03)},
+        {"... moved by 1 to 4, apart x0, x spread^-0.03", refined(true, 0, 4, 2, 0.03)},
+        {"... moved by 1 to 8, apart x0.5, x spread^-0.02", refined(true, 0.5, 8, 2, 0.02)},
+        {"... moved by 1 to 8, apart x0.25, x spread^-0.03", refined(true, 0.25, 8, 2, 0.03)},
+        {"... moved by 1 to 8, apart x0, x spread^-0.03", refined(true, 0, 8, 2, 0.03)},
+        {"... moved by 1 to 5, apart x0.25, x spread^-0.04", refined(true, 0.25, 5, 2, 0.04)},
+        {"... moved by 1 to 6, apart x0.25, x spread^-0.04", refined(true, 0.25, 6, 2, 0.04)},
+        {"... moved by 1 to 8, apart x0.25, x spread^-0.04, power 1",
+         refined(true, 0.25, 8, 1, 0.04)},
+        {"... moved by 1 to 8, apart x0.25, x spread^-0.04 (the default)", ScoreSettings{}},
     };
     return tried;
 }

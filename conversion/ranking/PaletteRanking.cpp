@@ -136,30 +136,40 @@ double sameGapDistance(const NeighbourCounts& counts, const ColourDistance& dist
     return weights > 0 ? sum / weights : 0;
 }
 
+// A distance as the ranking compares it: in 1/64 of an RGB unit (not
+// squared), up to 441.7 × 64 = 28,268, in 16 bits, so that counting the
+// colours nearer than a neighbour's handles eight at a time. Only equal
+// colours are 0; distances closer than 1/64 apart may tie.
+using Distance16 = std::uint16_t;
+
 // The distances between the colours of the indices the picture uses,
 // each computed once.
 class UsedDistances {
 public:
-    UsedDistances(const std::vector<std::uint8_t>& used, const ColourDistance& distance)
+    UsedDistances(const std::vector<std::uint8_t>& used, const ColourDistance& distance,
+                  bool squared)
         : size_(used.size()), matrix_(size_ * size_) {
         for (std::size_t i = 0; i < size_; ++i) {
             position_[used[i]] = i;
-            for (std::size_t j = 0; j < i; ++j)
-                matrix_[i * size_ + j] = matrix_[j * size_ + i] = float(distance(used[i], used[j]));
+            for (std::size_t j = 0; j < i; ++j) {
+                const double d = distance(used[i], used[j]);
+                matrix_[i * size_ + j] = matrix_[j * size_ + i] =
+                    Distance16(std::lround((squared ? std::sqrt(d) : d) * 64));
+            }
         }
     }
 
     std::size_t Size() const { return size_; }
     // Row i: the distances from the i-th used index to every used one.
-    const float* Row(std::size_t i) const { return matrix_.data() + i * size_; }
+    const Distance16* Row(std::size_t i) const { return matrix_.data() + i * size_; }
     std::size_t Position(std::uint8_t index) const { return position_[index]; }
-    float operator()(std::uint8_t a, std::uint8_t b) const {
+    Distance16 operator()(std::uint8_t a, std::uint8_t b) const {
         return matrix_[position_[a] * size_ + position_[b]];
     }
 
 private:
     std::size_t size_;
-    std::vector<float> matrix_;
+    std::vector<Distance16> matrix_;
     std::array<std::size_t, 256> position_{};
 };
 
@@ -172,8 +182,8 @@ double nearestApart(const NeighbourCounts& counts, const std::vector<std::uint8_
         touching[std::size_t(pair.low) << 8 | pair.high] = true;
     std::size_t apart = 0;
     for (std::size_t i = 0; i < used.size(); ++i) {
-        const float* row = distances.Row(i);
-        float nearest = std::numeric_limits<float>::infinity();
+        const Distance16* row = distances.Row(i);
+        Distance16 nearest = std::numeric_limits<Distance16>::max();
         for (std::size_t j = 0; j < used.size(); ++j)
             if (j != i)
                 nearest = std::min(nearest, row[j]);
@@ -197,18 +207,19 @@ double nearnessScore(const NeighbourCounts& counts, const ColourDistance& distan
     const std::vector<std::uint8_t> used = usedIndices(counts);
     if (used.size() < 3)
         return 100;
-    const UsedDistances distances(used, distance);
+    const UsedDistances distances(used, distance,
+                                  settings.distance == ScoreSettings::Distance::SquaredRgb);
     const std::size_t size = distances.Size(), others = size - 1;
     // Each pair asks two rows where one colour stands. Counting in the row
     // each time is a loop the compiler vectorises, sorting each row once is
     // not: sorting pays only when pairs far outnumber colours, as in a
     // photograph whose every colour touches every other.
     const bool sortRows = counts.pairs.size() > 64 * size;
-    std::vector<float> sorted;
+    std::vector<Distance16> sorted;
     if (sortRows) {
         sorted.resize(size * size);
         for (std::size_t i = 0; i < size; ++i) {
-            float* row = sorted.data() + i * size;
+            Distance16* row = sorted.data() + i * size;
             std::copy_n(distances.Row(i), size, row);
             std::sort(row, row + size);
         }
@@ -217,20 +228,23 @@ double nearnessScore(const NeighbourCounts& counts, const ColourDistance& distan
     // 1 the farthest, ties taking the middle of their places. `from` itself
     // (distance 0) is left out.
     const auto place = [&](std::uint8_t from, std::uint8_t to) {
-        const float d = distances(from, to);
+        const Distance16 d = distances(from, to);
         if (d == 0 && settings.hiddenEdgesFarthest)
             return 1.0;
         std::size_t nearer = 0, asNear = 0;
         if (sortRows) {
-            const float* row = sorted.data() + distances.Position(from) * size + 1;
+            const Distance16* row = sorted.data() + distances.Position(from) * size + 1;
             nearer = std::size_t(std::lower_bound(row, row + others, d) - row);
             asNear = std::size_t(std::upper_bound(row, row + others, d) - row);
         } else {
-            const float* row = distances.Row(distances.Position(from));
+            // 16-bit counts: a row holds at most 256 colours.
+            const Distance16* row = distances.Row(distances.Position(from));
+            std::uint16_t below = 0, atMost = 0;
             for (std::size_t j = 0; j < size; ++j) {
-                nearer += row[j] < d;
-                asNear += row[j] <= d;
+                below += row[j] < d;
+                atMost += row[j] <= d;
             }
+            nearer = below, asNear = atMost;
             nearer -= 1, asNear -= 1; // from itself, at 0
             if (d == 0)
                 nearer += 1; // ... which is no nearer than a colour equal to it

@@ -12,13 +12,13 @@
 // distance to the other's (0 the nearest, 1 the farthest), which no
 // brightness or contrast of the palette changes; two indices of one colour
 // side by side hide an edge the art drew, and count as the farthest. To that
-// is added, at half weight, the share of the picture's colours whose nearest
-// colour is never beside them in the picture: art shades along ramps, so the
-// nearest colour is usually a neighbour somewhere. That fit is then compared
-// with the fit of the same picture moved by 1 to 4 indices through the
-// palette: a palette that runs smoothly from index to index suits those as
-// well as the picture, the palette the picture was drawn in suits the
-// picture best. Last, a slight preference for palettes that spread the
+// is added, at a quarter of the weight, the share of the picture's colours
+// whose nearest colour is never beside them in the picture: art shades along
+// ramps, so the nearest colour is usually a neighbour somewhere. That fit is
+// then compared with the fit of the same picture moved by 1 to 8 indices
+// through the palette: a palette that runs smoothly from index to index suits
+// those as well as the picture, the palette the picture was drawn in suits
+// the picture best. Last, a slight preference for palettes that spread the
 // picture's colours wider, so that a dimmed copy of a palette ranks below it.
 // Lower is better: near 0 for drawn art in its own palette, about 100 for
 // colours dealt at random.
@@ -74,7 +74,7 @@ struct ScoreSettings {
     // nearest colour to one of its colours is usually beside it somewhere; a
     // palette that merely runs smoothly from index to index (a grey ramp)
     // makes colours near that the picture never puts together.
-    double apartWeight = 0.5;
+    double apartWeight = 0.25;
     // With byNearness: the power of the neighbours' distance over that of
     // the used pairs as far apart in the palette (see Spread::SameGap) that
     // the score is multiplied by; 0 leaves it out.
@@ -86,12 +86,12 @@ struct ScoreSettings {
     // With byNearness: how many moves of the picture through the palette its
     // fit is compared with (0: none), and the power of the fit over their
     // mean that the score is multiplied by.
-    int shifts = 4;
+    int shifts = 8;
     double shiftPower = 2;
     // With byNearness: the power of (the largest distance / the spread of
     // the picture's colours) that the score is multiplied by: a dimmed or
     // greyed copy of a palette loses by it.
-    double contrastPower = 0.02;
+    double contrastPower = 0.04;
 };
 
 // The score of the picture, as counted, in the palette: lower is better.
