@@ -232,11 +232,11 @@ void printAccuracy(const RankSet& set, const char* label, const std::vector<Rank
     else
         std::printf("\n%s: %zu pictures, each against all %zu palettes\n", label, cases.size(),
                     set.palettes.size());
-    std::printf("%-56s %8s %8s\n", "score", "top-1", "top-3");
+    std::printf("%-66s %8s %8s\n", "score", "top-1", "top-3");
     Accuracy best;
     for (const Tried& tried : triedScores()) {
         Accuracy a = measure(set, cases, tried.settings, ownFamily);
-        std::printf("%-56s %7.1f%% %7.1f%%\n", tried.what, 100.0 * a.top1 / cases.size(),
+        std::printf("%-66s %7.1f%% %7.1f%%\n", tried.what, 100.0 * a.top1 / cases.size(),
                     100.0 * a.top3 / cases.size());
         if (std::strstr(tried.what, "the default"))
             best = a;
