@@ -202,11 +202,9 @@ double nearestApart(const NeighbourCounts& counts, const std::vector<std::uint8_
 // The mean, over the pairs of neighbours, of how near each colour of the
 // pair is to the other among the picture's colours: 0 when it is the
 // nearest, 1 the farthest; about 0.5 when the colours were dealt at random.
-double nearnessScore(const NeighbourCounts& counts, const ColourDistance& distance,
-                     const ScoreSettings& settings) {
-    const std::vector<std::uint8_t> used = usedIndices(counts);
-    if (used.size() < 3)
-        return 100;
+// `used`: the picture's indices, at least 3 of them.
+double nearnessScore(const NeighbourCounts& counts, const std::vector<std::uint8_t>& used,
+                     const ColourDistance& distance, const ScoreSettings& settings) {
     const UsedDistances distances(used, distance,
                                   settings.distance == ScoreSettings::Distance::SquaredRgb);
     const std::size_t size = distances.Size(), others = size - 1;
@@ -266,14 +264,14 @@ double nearnessScore(const NeighbourCounts& counts, const ColourDistance& distan
 
 // The mean fit of the picture moved by 1 to settings.shifts indices
 // through the palette (index i shown in the colour of i + by).
-double shiftedFit(const NeighbourCounts& counts, const TPalette& palette,
-                  const ScoreSettings& settings) {
+double shiftedFit(const NeighbourCounts& counts, const std::vector<std::uint8_t>& used,
+                  const TPalette& palette, const ScoreSettings& settings) {
     double sum = 0;
     for (int by = 1; by <= settings.shifts; ++by) {
         TPalette moved;
         for (std::size_t i = 0; i < palette.size(); ++i)
             moved[i] = palette[(i + std::size_t(by)) % palette.size()];
-        sum += nearnessScore(counts, ColourDistance(moved, settings.distance), settings);
+        sum += nearnessScore(counts, used, ColourDistance(moved, settings.distance), settings);
     }
     return sum / settings.shifts;
 }
@@ -292,12 +290,13 @@ double ScorePalette(const NeighbourCounts& counts, const TPalette& palette,
                     const ScoreSettings& settings) {
     const ColourDistance distance(palette, settings.distance);
     if (settings.byNearness) {
-        double nearness = nearnessScore(counts, distance, settings);
-        if (usedIndices(counts).size() < 3)
-            return nearness; // nothing to judge by, whatever the palette
+        const std::vector<std::uint8_t> used = usedIndices(counts);
+        if (used.size() < 3)
+            return 100; // nothing to judge by, whatever the palette
+        double nearness = nearnessScore(counts, used, distance, settings);
         if (settings.shifts > 0 && nearness > 0)
-            nearness *=
-                std::pow(nearness / shiftedFit(counts, palette, settings), settings.shiftPower);
+            nearness *= std::pow(nearness / shiftedFit(counts, used, palette, settings),
+                                 settings.shiftPower);
         if (settings.contrastPower != 0)
             nearness *= contrastFactor(counts, palette, settings.contrastPower);
         if (settings.sameGapPower == 0)
