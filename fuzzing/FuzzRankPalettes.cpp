@@ -1,8 +1,8 @@
 // The palette ranking on any bytes read as a BPX image, in two palettes made
 // from the same bytes (a short input repeats its colours, so that indices of
-// one colour touch): never a crash; a file that is no BPX image is refused; every
-// score is a finite number from 0 up, and the ranking lists each palette
-// once, best first.
+// one colour touch): never a crash; a file that is no BPX image is refused;
+// every score is a finite number from 0 up, and the ranking lists each
+// palette once, best first.
 
 #include "FuzzInput.h"
 
