@@ -180,7 +180,18 @@ private:
             return;
         at->second = ++requests_;
         waiting_.push_back({row, requests_});
+        if (waiting_.size() > 2 * pending_.size() + 256)
+            dropPassedOver();
         startWaiting();
+    }
+
+    // Places left by rows asked for again or dropped: painting the rows on
+    // show again and again while the workers are busy leaves many.
+    void dropPassedOver() {
+        std::erase_if(waiting_, [this](const Waiting& place) {
+            auto at = pending_.find(place.row);
+            return at == pending_.end() || at->second != place.request;
+        });
     }
 
     // Gives free workers the newest requests for rows still on screen.
@@ -247,8 +258,8 @@ private:
     std::unordered_map<int, Kept> kept_;
     std::list<int> order_;         // rows kept, the newest first
     std::vector<Waiting> waiting_; // the stack, its top last
-    std::unordered_map<int, std::uint64_t>
-        pending_; // rows waiting (their newest request) or running
+    // Rows waiting (with their newest request) or given to a worker.
+    std::unordered_map<int, std::uint64_t> pending_;
     std::uint64_t requests_ = 0;
     int madeCount_ = 0;
 };
