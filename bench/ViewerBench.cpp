@@ -31,7 +31,10 @@
 //   build/bin/viewer_bench --thumbnails
 //     a folder of 10,000 BPX images of 64² to 1024² (sparse files) in a
 //     1920 × 1080 view: thumbnails on and the grid painted, every visible
-//     thumbnail made, a palette choice, a page scrolled, the peak memory.
+//     thumbnail made, a palette choice, a page scrolled, a jump to the end
+//     and a fast scroll back to the middle (each until the thumbnails then
+//     visible are painted, with the count of thumbnails made on the way), the
+//     peak memory.
 
 #include "AllocationCount.h"
 #include "BenchImages.h"
@@ -451,13 +454,36 @@ int thumbnails() {
             bar->setValue(bar->value() + bar->pageStep());
             paint();
         });
-    timed("scrolled to the end, all visible made", [&] {
-        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
-        paint();
+    // From the last scroll of a move to every visible thumbnail painted:
+    // what the user waits for once the grid stands still.
+    auto visibleMadeAndPainted = [&] {
         const std::vector<int> rows = visibleRows(grid);
         while (!std::all_of(rows.begin(), rows.end(), [&](int row) { return grid.IsMade(row); }))
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        paint();
+    };
+    int made = 0;
+    QObject::connect(&grid, &TThumbnailGrid::made, [&made] { ++made; });
+    QScrollBar* bar = grid.verticalScrollBar();
+    timed("jumped to the end, visible painted", [&] {
+        bar->setValue(bar->maximum());
+        paint();
+        visibleMadeAndPainted();
     });
+    std::printf("%d thumbnails made on the way\n", made);
+    // A fast scroll: a page at a time up to the middle, each page painted and
+    // the events of the moment handled, as a dragged scroll bar goes.
+    made = 0;
+    const int pages = (bar->maximum() / 2) / bar->pageStep();
+    timed("scrolled fast to the middle", [&] {
+        for (int page = 0; page < pages; ++page) {
+            bar->setValue(bar->value() - bar->pageStep());
+            paint();
+            QApplication::processEvents();
+        }
+    });
+    timed("then visible painted", visibleMadeAndPainted);
+    std::printf("%d pages scrolled, %d thumbnails made on the way\n", pages, made);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "BmpPictureHeader.h"
 #include "BpxHeader.h"
 #include "FileStream.h"
+#include "IndexCounts.h"
 #include "PictureReader.h"
 
 #include <array>
@@ -27,16 +28,16 @@ void describeBpx(TFileStream& file, const BpxHeader& header, FileInfo& info) {
     info.format = "BPX";
     info.width = header.width;
     info.height = header.height;
-    std::array<std::uint64_t, 256> counts{};
+    IndexCounter counter;
     std::vector<std::uint8_t> chunk(std::size_t(1) << 20);
     file.SetPosition(BpxHeader::Size);
     for (std::uint64_t left = header.PixelCount(); left > 0;) {
         const std::size_t count = std::size_t(std::min<std::uint64_t>(left, chunk.size()));
         file.ReadBuffer(chunk.data(), count);
-        for (std::size_t i = 0; i < count; ++i)
-            ++counts[chunk[i]];
+        counter.Add({chunk.data(), count});
         left -= count;
     }
+    const IndexCounts counts = counter.Counts();
     for (unsigned index = 0; index < 256; ++index) {
         if (counts[index] == 0)
             continue;

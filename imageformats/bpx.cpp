@@ -2,6 +2,7 @@
 
 #include "BpxHeader.h"
 #include "PaletteForFile.h"
+#include "QtColourTable.h"
 
 #include <QFile>
 #include <QImage>
@@ -66,11 +67,7 @@ QList<QRgb> colourTableFor(QIODevice* device) {
     TPalette palette = file && !file->fileName().isEmpty()
                            ? PaletteForFile(QFile::encodeName(file->fileName()).toStdString())
                            : GreyRamp();
-    QList<QRgb> table;
-    table.reserve(qsizetype(palette.size()));
-    for (const TPaletteEntry& entry : palette)
-        table.append(qRgb(entry.Red, entry.Green, entry.Blue));
-    return table;
+    return ColourTable(palette);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "Exceptions.h"
 #include "FolderContents.h"
 #include "QtStrings.h"
+#include "RussianCount.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -43,17 +44,9 @@ bool skipped(const ConversionResult& result) {
     return !result.converted && result.message.empty();
 }
 
-// "1 файл", "3 файла", "5 файлов", as Russian counts them.
-std::string filesCounted(std::size_t count) {
-    std::size_t last = count % 10, lastTwo = count % 100;
-    const char* word = last == 1 && lastTwo != 11                                 ? " файл"
-                       : last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14) ? " файла"
-                                                                                  : " файлов";
-    return std::to_string(count) + word;
-}
-
 std::string existingFilesQuestion(std::size_t count, const std::string& target) {
-    return filesCounted(count) + " уже есть в папке " + target + ". Заменить их?";
+    return RussianCount(count, "файл", "файла", "файлов") + " уже есть в папке " + target +
+           ". Заменить их?";
 }
 
 void makeFolder(const std::string& folder) {

@@ -9,6 +9,7 @@
 #include "PictureCodecs.h"
 #include "QtStrings.h"
 #include "ReplacingFileStream.h"
+#include "RussianCount.h"
 
 #include <optional>
 
@@ -85,8 +86,8 @@ void write(const TMemoryStream& image, const std::string& target) {
 } // namespace
 
 std::string MissingColoursText(std::uint64_t count) {
-    bool one = count % 10 == 1 && count % 100 != 11;
-    return std::to_string(count) + (one ? " цвета" : " цветов") + " нет в палитре";
+    // After "нет" the word is genitive: "цвета" after one, "цветов" after more.
+    return RussianCount(count, "цвета", "цветов", "цветов") + " нет в палитре";
 }
 
 std::string ImportPicture(const std::string& folder) {

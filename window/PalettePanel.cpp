@@ -28,13 +28,10 @@ void drawFrame(QPainter& painter, QRect rect) {
 } // namespace
 
 IndexCounts CountIndices(const TBitmap& bitmap) {
-    IndexCounts counts{};
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        const std::uint8_t* row = bitmap.ScanLine(y);
-        for (int x = 0; x < bitmap.Width(); ++x)
-            ++counts[row[x]];
-    }
-    return counts;
+    IndexCounter counter;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        counter.Add({bitmap.ScanLine(y), std::size_t(bitmap.Width())});
+    return counter.Counts();
 }
 
 QString GroupedDigits(std::uint64_t value) {

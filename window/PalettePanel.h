@@ -6,6 +6,7 @@
 // marked (the pixel under the mouse in the picture) and one shown lit.
 
 #include "Format_BPX.h"
+#include "IndexCounts.h"
 
 #include <QWidget>
 #include <array>
@@ -15,7 +16,6 @@
 class TBitmap;
 
 // Pixels of each index in the picture.
-using IndexCounts = std::array<std::uint64_t, 256>;
 IndexCounts CountIndices(const TBitmap& bitmap);
 
 // "1 234 567": the digits in groups of three, as the panel shows counts.

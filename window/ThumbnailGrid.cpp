@@ -10,7 +10,6 @@
 #include <QThreadPool>
 #include <list>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -80,25 +79,29 @@ struct Thumbnail {
 // The files, their thumbnails as far as they are made, and the work that
 // makes them. Every fill starts a new generation: work of an older one that
 // ends later is thrown away.
+//
+// Rows wait on a stack, the newest request on top: a paint asks for the rows
+// it shows, so after a scroll the rows now on screen go first. A worker is
+// given one row at a time, the top one, when it is free; a row no longer on
+// screen by then is dropped (its next paint asks again), so a fast scroll
+// leaves no queue of rows passed by.
 class TThumbnailModel : public QAbstractListModel {
 public:
     explicit TThumbnailModel(TThumbnailGrid* grid) : QAbstractListModel(grid), grid_(grid) {
         pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
     }
-    ~TThumbnailModel() override {
-        pool_.clear();
-        pool_.waitForDone();
-    }
+    ~TThumbnailModel() override { pool_.waitForDone(); }
 
     void setFiles(const std::string& folder, const std::vector<std::string>& names) {
-        pool_.clear();
         beginResetModel();
         ++generation_;
         folder_ = folder;
         names_ = names;
         kept_.clear();
         order_.clear();
+        waiting_.clear();
         pending_.clear();
+        madeCount_ = 0;
         endResetModel();
     }
     void setColours(const QVector<QRgb>& colours) {
@@ -150,11 +153,20 @@ public:
         return shown;
     }
 
+    int madeCount() const { return madeCount_; }
+
 private:
     struct Kept {
         Thumbnail thumbnail;
         std::list<int>::iterator age; // place in order_
     };
+    // A row on the stack, with the number of its request: a row asked for
+    // again goes on top anew, and its older place is passed over.
+    struct Waiting {
+        int row;
+        std::uint64_t request;
+    };
+    static constexpr std::uint64_t Running = 0; // in pending_: given to a worker
 
     static const QImage& cross() {
         static const QImage made = redCross(TThumbnailGrid::MaxSide);
@@ -163,8 +175,44 @@ private:
 
     // Asked for by a paint: the row is on show.
     void request(int row) {
-        if (!pending_.insert(row).second)
+        auto [at, added] = pending_.try_emplace(row, Running);
+        if (!added && at->second == Running)
             return;
+        at->second = ++requests_;
+        waiting_.push_back({row, requests_});
+        if (waiting_.size() > 2 * pending_.size() + 256)
+            dropPassedOver();
+        startWaiting();
+    }
+
+    // Places left by rows asked for again or dropped: painting the rows on
+    // show again and again while the workers are busy leaves many.
+    void dropPassedOver() {
+        std::erase_if(waiting_, [this](const Waiting& place) {
+            auto at = pending_.find(place.row);
+            return at == pending_.end() || at->second != place.request;
+        });
+    }
+
+    // Gives free workers the newest requests for rows still on screen.
+    void startWaiting() {
+        while (running_ < pool_.maxThreadCount() && !waiting_.empty()) {
+            const Waiting next = waiting_.back();
+            waiting_.pop_back();
+            auto at = pending_.find(next.row);
+            if (at == pending_.end() || at->second != next.request)
+                continue; // asked for again since, or dropped
+            if (!grid_->Shows(next.row)) {
+                pending_.erase(at);
+                continue;
+            }
+            at->second = Running;
+            start(next.row);
+        }
+    }
+
+    void start(int row) {
+        ++running_;
         const std::string path = folder_ + "/" + names_[std::size_t(row)];
         const int generation = generation_;
         pool_.start([this, path, row, generation] {
@@ -181,8 +229,13 @@ private:
     }
 
     void arrived(int row, int generation, Thumbnail made) {
-        if (generation != generation_)
-            return;
+        --running_;
+        if (generation == generation_)
+            keep(row, std::move(made));
+        startWaiting();
+    }
+
+    void keep(int row, Thumbnail made) {
         pending_.erase(row);
         while (kept_.size() >= std::size_t(TThumbnailGrid::MaxKept)) {
             kept_.erase(order_.back());
@@ -190,19 +243,25 @@ private:
         }
         order_.push_front(row);
         kept_[row] = Kept{std::move(made), order_.begin()};
+        ++madeCount_;
         emit dataChanged(index(row), index(row), {Qt::DecorationRole, Qt::ToolTipRole});
         emit grid_->made(row);
     }
 
     TThumbnailGrid* grid_;
     QThreadPool pool_;
+    int running_ = 0; // rows given to workers, of any generation
     int generation_ = 0;
     std::string folder_;
     std::vector<std::string> names_;
     QVector<QRgb> colours_ = QVector<QRgb>(256, qRgb(0, 0, 0));
     std::unordered_map<int, Kept> kept_;
-    std::list<int> order_;            // rows kept, the newest first
-    std::unordered_set<int> pending_; // rows being made
+    std::list<int> order_;         // rows kept, the newest first
+    std::vector<Waiting> waiting_; // the stack, its top last
+    // Rows waiting (with their newest request) or given to a worker.
+    std::unordered_map<int, std::uint64_t> pending_;
+    std::uint64_t requests_ = 0;
+    int madeCount_ = 0;
 };
 
 TThumbnailGrid::TThumbnailGrid(QWidget* parent)
@@ -249,6 +308,14 @@ bool TThumbnailGrid::IsMade(int row) const {
 QString TThumbnailGrid::FaultOf(int row) const {
     const Thumbnail* made = model_->find(row);
     return made != nullptr ? made->fault : QString();
+}
+
+bool TThumbnailGrid::Shows(int row) const {
+    return isVisible() && visualRect(model_->index(row)).intersects(viewport()->rect());
+}
+
+int TThumbnailGrid::ThumbnailsMade() const {
+    return model_->madeCount();
 }
 
 QImage TThumbnailGrid::ThumbnailOf(int row) const {

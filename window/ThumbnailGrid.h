@@ -3,8 +3,10 @@
 // 128 × 128 pixels, scaled by picking pixels (the thumbnailer's rule and
 // code), each with its file name under it; a file that is no BPX image shows
 // a red cross and the reason in its tooltip. The indices are made on worker
-// threads as the grid paints the rows it shows, so the visible ones come
-// first; colours are looked up when a thumbnail is painted, so a new colour
+// threads as the grid paints the rows it shows, the rows asked for last
+// first, and only while they are still on screen: after a scroll the rows
+// shown come first, and those scrolled past are not made on the way.
+// Colours are looked up when a thumbnail is painted, so a new colour
 // table recolours the whole grid at once. At most MaxKept thumbnails are
 // kept (16 KiB of indices each at most); others are made again when seen.
 
@@ -43,6 +45,10 @@ public:
     // The thumbnail of a row as painted, without its name: empty while it is
     // not made.
     QImage ThumbnailOf(int row) const;
+    // Whether the row's cell is on screen now.
+    bool Shows(int row) const;
+    // Thumbnails made since the files were set, made again ones included.
+    int ThumbnailsMade() const;
 
 signals:
     // A double-click or Enter on a thumbnail.

@@ -11,6 +11,7 @@
 #include "MemoryStream.h"
 #include "PageControl.h"
 #include "PictureNavigation.h"
+#include "QtColourTable.h"
 #include "ScrollBox.h"
 #include "StaticText.h"
 #include "ThumbnailGrid.h"
@@ -47,10 +48,7 @@ void bindToWidget(QAction* action, QWidget* widget, const QList<QKeySequence>& k
 // The palette in effect, as Qt colours: Palette has the layout of a BMP
 // colour table.
 QVector<QRgb> paletteColours() {
-    QVector<QRgb> colours(int(Palette.size()));
-    for (std::size_t i = 0; i < Palette.size(); ++i)
-        colours[int(i)] = qRgb(Palette[i].Red, Palette[i].Green, Palette[i].Blue);
-    return colours;
+    return ColourTable(Palette);
 }
 
 } // namespace

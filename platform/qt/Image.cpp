@@ -1,5 +1,7 @@
 #include "Image.h"
 
+#include "QtColourTable.h"
+
 #include <QCursor>
 #include <QHelpEvent>
 #include <QPaintEvent>
@@ -7,6 +9,15 @@
 #include <QToolTip>
 #include <cstring>
 #include <vector>
+
+namespace {
+
+// How the colours of the indices not lit up show while one is.
+QRgb quarterBright(QRgb colour) {
+    return qRgb(qRed(colour) >> 2, qGreen(colour) >> 2, qBlue(colour) >> 2);
+}
+
+} // namespace
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
@@ -73,8 +84,8 @@ void TImage::ShownColoursChanged() {
     colours_.resize(256);
     const BmpColourTable& table = bitmap_.ColourTable();
     for (int i = 0; i < 256; ++i) {
-        const int shift = lit_ && *lit_ != i ? 2 : 0; // a quarter of the brightness
-        colours_[i] = qRgb(table[i].Red >> shift, table[i].Green >> shift, table[i].Blue >> shift);
+        const QRgb colour = QtColour(table[std::size_t(i)]);
+        colours_[i] = lit_ && *lit_ != i ? quarterBright(colour) : colour;
     }
     update();
 }

@@ -1,6 +1,7 @@
 // The thumbnail grid ("Эскизы" in the "Вид" menu), driven through the real
 // window: its files and order, its pixels and colours, the red cross of a
-// file that is no picture, opening from it, and a new folder.
+// file that is no picture, opening from it, a new folder, and a fast scroll
+// through many files.
 
 #include "BpxFixtures.h"
 #include "FileListBox.h"
@@ -12,8 +13,10 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +54,13 @@ public:
     int rowOf(const std::string& name) {
         const auto& names = list().FileNames();
         return int(std::find(names.begin(), names.end(), name) - names.begin());
+    }
+    std::vector<int> shownRows() {
+        std::vector<int> rows;
+        for (int row = 0; row < grid().model()->rowCount(); ++row)
+            if (grid().Shows(row))
+                rows.push_back(row);
+        return rows;
     }
     // Waits until the grid has made the row's thumbnail.
     bool made(int row) {
@@ -240,6 +250,44 @@ TEST(Thumbnails, AnotherFolderFillsTheGridAnew) {
     EXPECT_EQ(w.grid().model()->index(1, 0).data().toString(), "y.bpx");
     ASSERT_TRUE(w.made(1));
     EXPECT_EQ(w.grid().ThumbnailOf(1).size(), QSize(2, 9));
+}
+
+// Scrolled to the end a page at a time, faster than any thumbnail comes:
+// each page is painted, and so asks for its rows, while the workers are still
+// busy with the first page's. The thumbnails then on screen come, the rows
+// scrolled past are not made on the way (all would be, were requests taken in
+// the order asked), and one of those comes once it is seen again.
+TEST(Thumbnails, AFastScrollMakesTheRowsOnScreenNotThoseScrolledPast) {
+    constexpr int Count = 600;
+    Files files;
+    for (int i = 0; i < Count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "p%03d.bpx", i);
+        files.emplace_back(name, makePatternBpx(3, 2));
+    }
+    ThumbnailWindow w(files);
+    w.form().resize(1200, 900);
+    w.thumbnailsOn();
+    QScrollBar* bar = w.grid().verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    while (bar->value() < bar->maximum()) {
+        bar->setValue(bar->value() + bar->pageStep());
+        w.grid().viewport()->repaint();
+    }
+    const std::vector<int> shown = w.shownRows();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), Count - 1);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(shown.begin(), shown.end(),
+                               [&](int row) { return w.grid().IsMade(row); });
+        },
+        10000));
+    EXPECT_LT(w.grid().ThumbnailsMade(), Count / 4);
+    const int passed = Count / 2;
+    EXPECT_FALSE(w.grid().IsMade(passed));
+    EXPECT_TRUE(w.made(passed));
+    EXPECT_EQ(w.grid().ThumbnailOf(passed).size(), QSize(3, 2));
 }
 
 } // namespace
