@@ -4,6 +4,7 @@
 //   ostrevan [FOLDER | FILE.bpx]
 //   ostrevan --help | --version
 
+#include "Application.h"
 #include "Format_BPX.h"
 #include "Guard.h"
 #include "InterruptCleanup.h"
@@ -42,6 +43,10 @@ int main(int argc, char* argv[]) {
     if (const char* text = textWithoutWindow(argc, argv))
         return std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
     QApplication application(argc, argv); // takes Qt's own options out of argv
+    Application::SetSettingsNames();
+    // Without Qt's translation its buttons and dialogs speak English, and
+    // the run goes on.
+    Application::InstallQtTranslation();
     // Closing the terminal or a kill during a save leaves no temporary file.
     RemoveTempFilesOnInterrupt();
 

@@ -35,6 +35,14 @@
 //     and a fast scroll back to the middle (each until the thumbnails then
 //     visible are painted, with the count of thumbnails made on the way), the
 //     peak memory.
+//   build/bin/viewer_bench --largest-steps
+//     a folder of 24 pictures of 65535² (sparse files) in the thumbnail
+//     grid: the right arrow key pressed from the first thumbnail to the
+//     last, 20 ms apart, as a user steps through it; each key's handling in
+//     milliseconds (the size fields follow the selection, the pixels are
+//     not read) and the longest time the GUI thread left a 1 ms timer
+//     waiting meanwhile, which must stay under 50 ms; beside it the same
+//     wait with the window at rest for as long, the machine's own noise.
 
 #include "AllocationCount.h"
 #include "BenchImages.h"
@@ -43,12 +51,19 @@
 #include "Image.h"
 #include "MainUnit.h"
 #include "PalettePanel.h"
+#include "PaletteView.h"
 #include "ScrollBox.h"
+#include "StaticText.h"
 #include "ThumbnailGrid.h"
+#include "ThumbnailView.h"
+#include "ViewMenu.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -237,7 +252,7 @@ void BM_LightUpIndex(benchmark::State& state) {
     QWidget* view = form.ScrollBox1->viewport();
     QPixmap target(view->size());
     for (auto _ : state) {
-        emit form.PalettePanel->swatchClicked(37);
+        emit form.PaletteView->PalettePanel->swatchClicked(37);
         view->render(&target);
     }
     form.Image1->SetLitIndex(std::nullopt);
@@ -366,7 +381,7 @@ int largestView() {
     QWidget* view = form.ScrollBox1->viewport();
     QPixmap target(view->size());
     auto paint = [&] { view->render(&target); };
-    const double fit = millisecondsOf([&] { form.FitToWindowItem->trigger(); });
+    const double fit = millisecondsOf([&] { form.View->FitToWindowItem->trigger(); });
     const double fitPaint = millisecondsOf(paint);
     std::printf("%-28s %8.3f ms, painted in %8.3f ms, again in %8.3f ms\n",
                 ("fit to window (" + zoomName(form.Image1->Zoom()) + ")").c_str(), fit, fitPaint,
@@ -381,7 +396,7 @@ int largestView() {
         if (zoom.In() == zoom)
             break;
     }
-    form.PixelGridItem->setChecked(true);
+    form.View->PixelGridItem->setChecked(true);
     std::printf("%-28s painted in %8.3f ms\n", "zoom 16 with the pixel grid",
                 millisecondsOf(paint));
     return 0;
@@ -425,11 +440,11 @@ int thumbnails() {
     std::printf("%d pictures, view %d x %d\n", int(form.FileListBox1->FileNames().size()),
                 form.ScrollBox1->maximumViewportSize().width(),
                 form.ScrollBox1->maximumViewportSize().height());
-    TThumbnailGrid& grid = *form.Thumbnails;
+    TThumbnailGrid& grid = *form.ThumbnailView->Thumbnails;
     QPixmap target(form.ScrollBox1->maximumViewportSize());
     auto paint = [&] { grid.viewport()->render(&target); };
     timed("thumbnails on, grid painted", [&] {
-        form.ThumbnailsItem->setChecked(true);
+        form.ThumbnailView->ThumbnailsItem->setChecked(true);
         QApplication::processEvents();
         paint();
     });
@@ -487,6 +502,79 @@ int thumbnails() {
     return 0;
 }
 
+// The GUI thread's longest wait between two ticks of a 1 ms timer while it
+// lives: what a user would feel as the window not answering.
+class LongestGap {
+public:
+    LongestGap() {
+        clock_.start();
+        QObject::connect(&timer_, &QTimer::timeout,
+                         [this] { longest_ = std::max(longest_, clock_.restart()); });
+        timer_.start(1);
+    }
+    qint64 milliseconds() const { return longest_; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 longest_ = 0;
+};
+
+// Runs the event loop for that long.
+void settle(int milliseconds) {
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < milliseconds)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+int largestSteps() {
+    constexpr int Count = 24;
+    ViewerFolder viewer({});
+    TForm1& form = viewer.form();
+    const auto folder = viewer.root() / "largest";
+    std::filesystem::create_directory(folder);
+    for (int i = 0; i < Count; ++i)
+        writeLargestSparseBpx(folder / ("image" + std::to_string(100 + i) + ".bpx"));
+    form.FileListBox1->SetDirectory(folder.string());
+    form.resize(1329, 868);
+    form.ThumbnailView->ThumbnailsItem->setChecked(true);
+    QApplication::processEvents();
+    TThumbnailGrid& grid = *form.ThumbnailView->Thumbnails;
+    grid.SelectRow(0);
+    std::printf("%d pictures of 65535 x 65535 in the thumbnail grid\n", Count);
+    // The grid laid out and painted, the first thumbnails asked for.
+    const double shown = millisecondsOf([] { settle(200); });
+    std::printf("grid shown and settled (200 ms given): %.1f ms\n", shown);
+    {
+        LongestGap idle;
+        settle(20 * (Count - 1));
+        std::printf("longest wait of the GUI thread at rest, as long: %lld ms\n",
+                    (long long)idle.milliseconds());
+    }
+    std::vector<double> steps;
+    LongestGap gap;
+    for (int row = 1; row < Count; ++row) {
+        steps.push_back(millisecondsOf([&] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+            QApplication::sendEvent(&grid, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+            QApplication::sendEvent(&grid, &release);
+        }));
+        settle(20); // time for the timer and the thumbnails' workers
+    }
+    std::vector<double> sorted = steps;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("arrow key handled: median %.3f ms, longest %.3f ms\n", sorted[sorted.size() / 2],
+                sorted.back());
+    std::printf("longest wait of the GUI thread while stepping: %lld ms\n",
+                (long long)gap.milliseconds());
+    std::printf("selected row %d, size fields %s x %s, picture read: %s\n",
+                form.FileListBox1->ItemIndex(), qPrintable(form.StaticText1->text()),
+                qPrintable(form.StaticText2->text()), form.Image1->Bitmap().Empty() ? "no" : "yes");
+    return form.FileListBox1->ItemIndex() == Count - 1 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -503,6 +591,8 @@ int main(int argc, char** argv) {
         return largestView();
     if (argc == 2 && std::strcmp(argv[1], "--thumbnails") == 0)
         return thumbnails();
+    if (argc == 2 && std::strcmp(argv[1], "--largest-steps") == 0)
+        return largestSteps();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,23 +1,30 @@
 #include "MainUnit.h"
 
+#include "AboutBox.h"
+#include "BpxHeader.h"
 #include "DirectoryListBox.h"
 #include "DriveComboBox.h"
 #include "Exceptions.h"
-#include "ExportFolder.h"
 #include "FileListBox.h"
+#include "FileStream.h"
 #include "FileSystem.h"
 #include "FilterComboBox.h"
 #include "Format_BPX.h"
 #include "Guard.h"
 #include "Image.h"
-#include "ImportPicture.h"
 #include "MemoryStream.h"
 #include "PageControl.h"
+#include "PaletteView.h"
 #include "Paths.h"
+#include "RankingItem.h"
+#include "RoundTripItems.h"
 #include "SaveName.h"
 #include "SavePicture.h"
 #include "ScrollBox.h"
 #include "StaticText.h"
+#include "ThumbnailGrid.h"
+#include "ThumbnailView.h"
+#include "ViewMenu.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -25,10 +32,13 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
+#include <utility>
 
 TForm1* Form1 = nullptr;
 std::string StartDir;
@@ -47,6 +57,13 @@ constexpr QPoint DesignedPosition(100, 96);
 constexpr QSize DesignedClientSize(657, 363);
 constexpr int BrowsingColumnWidth = 146;
 constexpr int PageColumnWidth = 183;
+
+// The window's settings.
+constexpr const char* GeometryKey = "window/geometry";
+constexpr const char* DockStateKey = "window/state";
+constexpr const char* PixelGridKey = "view/pixelGrid";
+constexpr const char* ThumbnailsKey = "view/thumbnails";
+constexpr const char* ZoomRuleKey = "view/zoom";
 
 // FilterComboBox1's entry for BPX images, its only one.
 constexpr int BpxFilterIndex = 0;
@@ -80,16 +97,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     createBrowsingColumn();
     createPages();
     createPictureArea();
+    createMenu();
+    createFeatures();
     auto* columns = withoutMargins(new QHBoxLayout(client));
     columns->addWidget(Panel1);
     columns->addWidget(PageControl1);
     columns->addWidget(ScrollBox1, 1);
-    createMenu();
-    createRoundTripItems();
-    createViewMenu();
-    createNavigationKeys();
-    createThumbnails();
-    createPaletteItems();
+    columns->addWidget(ThumbnailView->Thumbnails, 1); // hidden until "Эскизы"
     SaveDialog1.DefaultExt = "bmp";
     SaveDialog1.Filter = SavePictureFilter;
     SaveDialog1.FilterIndex = BmpFileType;
@@ -98,6 +112,16 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     resize(DesignedClientSize.width(),
            DesignedClientSize.height() + MainMenu1->sizeHint().height());
     DriveComboBox1->setFocus();
+    restoreSettings();
+}
+
+// The features' signals must no longer reach this window once its own part
+// is gone: the dock, for one, hides with the window while QWidget's
+// destructor runs.
+TForm1::~TForm1() {
+    for (QObject* feature :
+         std::initializer_list<QObject*>{View, ThumbnailView, PaletteView, Ranking, RoundTrip})
+        disconnect(feature, nullptr, this, nullptr);
 }
 
 // Created in tab order: drive, filter, folders, files; laid out top to
@@ -186,17 +210,18 @@ void TForm1::createMenu() {
     N3 = MainMenu1->addAction("О Программе...");
 }
 
-// Above "Выход", with a separator between.
-void TForm1::createRoundTripItems() {
-    N4 = new QAction("Импорт изображения...", N1);
-    N4->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-    N5 = new QAction("Экспорт папки...", N1);
-    N5->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    N1->insertAction(N2, N4);
-    N1->insertAction(N2, N5);
-    N1->insertSeparator(N2);
-    ConnectGuarded(N4, &QAction::triggered, this, &TForm1::N4Click);
-    ConnectGuarded(N5, &QAction::triggered, this, &TForm1::N5Click);
+// The menus read "Файл" (with the round trip above "Выход"), "Вид" (zoom,
+// pixel grid, "Эскизы", "Палитра", "Подобрать палитру..."), "О Программе...".
+void TForm1::createFeatures() {
+    RoundTrip = new TRoundTripItems(N1, N2);
+    N4 = RoundTrip->ImportItem;
+    N5 = RoundTrip->ExportItem;
+    View = new TViewMenu(MainMenu1, N3, ScrollBox1, Image1, FileListBox1, this);
+    ThumbnailView = new TThumbnailView(View->ViewMenu, FileListBox1, centralWidget(), this);
+    PaletteView = new TPaletteView(this, View->ViewMenu, Image1);
+    Ranking = new TRankingItem(
+        View->ViewMenu, FileListBox2, CheckBox1,
+        [this]() -> const TBitmap& { return selectedPicture(); }, this);
 }
 
 void TForm1::connectHandlers() {
@@ -205,6 +230,28 @@ void TForm1::connectHandlers() {
     ConnectGuarded(N2, &QAction::triggered, this, &TForm1::N2Click);
     ConnectGuarded(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     ConnectGuarded(N3, &QAction::triggered, this, &TForm1::N3Click);
+    ConnectGuarded(N4, &QAction::triggered, this, &TForm1::N4Click);
+    ConnectGuarded(N5, &QAction::triggered, this, &TForm1::N5Click);
+
+    connect(View, &TViewMenu::openAsked, this,
+            [this] { RunGuarded([this] { FileListBox1DblClick(FileListBox1); }); });
+    connect(View, &TViewMenu::rowAsked, this,
+            [this](int row) { RunGuarded([&] { openRow(row); }); });
+    connect(this, &TForm1::pictureOpened, View, &TViewMenu::PictureOpened);
+    connect(this, &TForm1::paletteChanged, ThumbnailView, &TThumbnailView::PaletteChanged);
+    connect(ThumbnailView, &TThumbnailView::shownChanged, this,
+            [this](bool shown) { RunGuarded([&] { showThumbnails(shown); }); });
+    connect(ThumbnailView, &TThumbnailView::selected, this,
+            [this](int row) { RunGuarded([&] { thumbnailSelected(row); }); });
+    connect(ThumbnailView, &TThumbnailView::opened, this, [this](int row) {
+        unreadSelection_.clear(); // about to be opened
+        ThumbnailView->ThumbnailsItem->setChecked(false);
+        RunGuarded([&] { openRow(row); });
+    });
+    connect(Ranking, &TRankingItem::paletteChosen, this, [this](int row) {
+        FileListBox2->SetItemIndex(row);
+        RunGuarded([this] { FileListBox2Click(FileListBox2); });
+    });
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -213,25 +260,50 @@ void TForm1::showEvent(QShowEvent* event) {
         RunGuarded([this] { FormShow(this); });
 }
 
-// Converts the selected file into a BMP image in memory and shows it; a file
-// that is not a BPX image shows the notice page instead. Only the filter
-// box's first entry, BPX, opens anything. The picture takes the stream's
-// memory, so a large picture is held once; until the new one is complete the
-// old one stays. The picture area takes the keyboard focus.
+void TForm1::closeEvent(QCloseEvent* event) {
+    saveSettings();
+    QMainWindow::closeEvent(event);
+}
+
+// Shows the selected file's picture; a file that is not a BPX image shows
+// the notice page instead. Only the filter box's first entry, BPX, opens
+// anything. Until the new picture is complete the old one stays. The
+// picture area takes the keyboard focus.
 void TForm1::FileListBox1DblClick(QObject*) {
     if (FilterComboBox1->currentIndex() != BpxFilterIndex)
         return;
-    TMemoryStream stream;
-    if (BPXToBMP(FileListBox1->FileName(), stream)) {
-        PageControl1->SetActivePage(Tab_BPX);
-        Image1->setVisible(true);
-        Image1->TakeBitmap(stream);
-        showPictureSize();
+    unreadSelection_.clear();
+    if (openPicture(FileListBox1->FileName(), ShowPage::Yes)) {
         ScrollBox1->setFocus(); // the zoom and paging keys work at once
+        emit pictureOpened();
     } else {
         PageControl1->SetActivePage(Tab_None);
         Image1->setVisible(false);
     }
+}
+
+// Converts a file into a BMP image in memory and gives it to the picture,
+// which takes the stream's memory, so that a large picture is held once; the
+// BPX page comes up first when asked, even if the picture then refuses the
+// image. False, all left as it was, when the file is no BPX image.
+bool TForm1::openPicture(const std::string& file, ShowPage page) {
+    TMemoryStream stream;
+    if (!BPXToBMP(file, stream))
+        return false;
+    if (page == ShowPage::Yes) {
+        PageControl1->SetActivePage(Tab_BPX);
+        Image1->setVisible(true);
+    }
+    Image1->TakeBitmap(stream);
+    showPictureSize(Image1->Bitmap().Width(), Image1->Bitmap().Height());
+    return true;
+}
+
+// The list follows: the row is selected, then opened as a double-click
+// opens the selection.
+void TForm1::openRow(int row) {
+    FileListBox1->SetItemIndex(row);
+    FileListBox1DblClick(FileListBox1);
 }
 
 // The palette list reads "Pal" here, once: palettes added later are not
@@ -251,12 +323,51 @@ void TForm1::FormShow(QObject*) {
 void TForm1::FileListBox2Click(QObject*) {
     LoadPalette(FileListBox2->FileName(), CheckBox1->isChecked(), Palette);
     Image1->SetColourTable(Palette); // a palette is a colour table
+    emit paletteChanged();
 }
 
-// The value fields beside "Ширина:" and "Высота:" show the picture's size.
-void TForm1::showPictureSize() {
-    StaticText1->setText(QString::number(Image1->Bitmap().Width()));
-    StaticText2->setText(QString::number(Image1->Bitmap().Height()));
+// The value fields beside "Ширина:" and "Высота:".
+void TForm1::showPictureSize(int width, int height) {
+    StaticText1->setText(QString::number(width));
+    StaticText2->setText(QString::number(height));
+}
+
+// The grid stands in place of the picture area with the BPX page on show;
+// once it goes, the picture area shows the last thumbnail selected.
+void TForm1::showThumbnails(bool shown) {
+    ScrollBox1->setVisible(!shown);
+    if (shown) {
+        pageBeforeThumbnails_ = PageControl1->ActivePage();
+        PageControl1->SetActivePage(Tab_BPX);
+        return;
+    }
+    PageControl1->SetActivePage(pageBeforeThumbnails_);
+    selectedPicture();
+}
+
+// The list follows the grid, and the size fields and the save button are
+// about the selected thumbnail: its header is read, its pixels only when it
+// is opened or saved, so that stepping through large pictures never waits.
+// A file that is no BPX image leaves them as they were.
+void TForm1::thumbnailSelected(int row) {
+    if (row < 0 || row == FileListBox1->ItemIndex())
+        return;
+    FileListBox1->SetItemIndex(row);
+    const std::string file = FileListBox1->FileName();
+    TFileStream stream(file, TFileStream::Mode::OpenRead);
+    const BpxHeaderCheck check = ReadBpxHeader(stream);
+    if (!check)
+        return;
+    unreadSelection_ = file;
+    showPictureSize(check.header.width, check.header.height);
+}
+
+// The picture the save button and the ranking are about: the picture area's,
+// after the pixels of a thumbnail selected since are read into it.
+const TBitmap& TForm1::selectedPicture() {
+    if (!unreadSelection_.empty())
+        openPicture(std::exchange(unreadSelection_, std::string()), ShowPage::No);
+    return Image1->Bitmap();
 }
 
 // Closing the main window ends the run; nothing is asked.
@@ -271,27 +382,31 @@ void TForm1::N2Click(QObject*) {
 // without a question. The file is written whole or not at all, so a failed
 // save leaves an older file of that name as it was.
 void TForm1::Button1Click(QObject*) {
-    if (Image1->Bitmap().Empty())
+    const TBitmap& picture = selectedPicture();
+    if (picture.Empty())
         throw Exception(NothingToSaveMessage);
     SaveDialog1.FileName = SuggestedSaveName(FileListBox1->FileName());
     SaveDialog1.FilterIndex = BmpFileType;
     if (!Dialogs().executeSave(SaveDialog1))
         return;
-    SavePicture(Image1->Bitmap(), SaveDialog1.FileName,
+    SavePicture(picture, SaveDialog1.FileName,
                 SavedFormatFor(SaveDialog1.FileName, SaveDialog1.FilterIndex));
 }
 
 // A picture from an image editor becomes a BPX image, which is then listed
 // and opened.
 void TForm1::N4Click(QObject*) {
-    std::string written = ImportPicture(FileListBox1->Directory());
+    std::string written = RoundTrip->Import(FileListBox1->Directory());
     if (!written.empty())
         openWrittenImage(written);
 }
 
-// The image list's folder converted whole, off the GUI thread.
 void TForm1::N5Click(QObject*) {
-    ExportFolder(this, FileListBox1->Directory());
+    RoundTrip->Export(this, FileListBox1->Directory());
+}
+
+void TForm1::N3Click(QObject*) {
+    ShowAboutBox(this);
 }
 
 // Lists the image's folder anew, selects the image and opens it as a
@@ -310,6 +425,27 @@ void TForm1::openWrittenImage(const std::string& path) {
         return;
     FileListBox1->SetItemIndex(static_cast<int>(at - names.begin()));
     FileListBox1DblClick(this);
+}
+
+// The place and size, the dock, the views that were on and the zoom rule of
+// the last run; what the settings lack or cannot give stays as designed. The
+// folder is never remembered: the window works in the one it starts in.
+void TForm1::restoreSettings() {
+    QSettings settings;
+    restoreGeometry(settings.value(GeometryKey).toByteArray());
+    restoreState(settings.value(DockStateKey).toByteArray());
+    View->PixelGridItem->setChecked(settings.value(PixelGridKey, false).toBool());
+    ThumbnailView->ThumbnailsItem->setChecked(settings.value(ThumbnailsKey, false).toBool());
+    View->SetZoomRule(settings.value(ZoomRuleKey).toString());
+}
+
+void TForm1::saveSettings() const {
+    QSettings settings;
+    settings.setValue(GeometryKey, saveGeometry());
+    settings.setValue(DockStateKey, saveState());
+    settings.setValue(PixelGridKey, View->PixelGridItem->isChecked());
+    settings.setValue(ThumbnailsKey, ThumbnailView->ThumbnailsItem->isChecked());
+    settings.setValue(ZoomRuleKey, View->ZoomRule());
 }
 
 namespace MainUnit {

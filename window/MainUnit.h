@@ -1,6 +1,9 @@
 #pragma once
 // MainUnit: the main window TForm1, its designed layout and its handlers, and
-// the unit's state (Form1, StartDir).
+// the unit's state (Form1, StartDir). The features added to the design (the
+// "Вид" menu, the palette panel, the thumbnails, the round trip, the palette
+// ranking) are objects of their own that the window creates and talks to
+// through signals.
 
 #include "Dialogs.h"
 #include "ScrollBox.h" // ScrollBox1 is used as the QScrollArea it is
@@ -10,22 +13,25 @@
 
 class QAction;
 class QCheckBox;
-class QDockWidget;
 class QGroupBox;
 class QLabel;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class TBitmap;
 class TDirectoryListBox;
 class TDriveComboBox;
 class TFileListBox;
 class TFilterComboBox;
 class TImage;
 class TPageControl;
+class TPaletteView;
+class TRankingItem;
+class TRoundTripItems;
 class TStaticText;
 class TTabSheet;
-class TThumbnailGrid;
-class TPalettePanel;
+class TThumbnailView;
+class TViewMenu;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -65,6 +71,13 @@ public:
     QAction* N4 = nullptr; // "Импорт изображения..."
     QAction* N5 = nullptr; // "Экспорт папки..."
 
+    // The features added to the design, each with its menu items.
+    TViewMenu* View = nullptr;               // "Вид": zoom, fit, pixel grid, paging keys
+    TThumbnailView* ThumbnailView = nullptr; // "Эскизы"
+    TPaletteView* PaletteView = nullptr;     // "Палитра" and the lit index
+    TRankingItem* Ranking = nullptr;         // "Подобрать палитру..."
+    TRoundTripItems* RoundTrip = nullptr;    // N4 and N5
+
     // The handlers, each run under the guard of the error report.
     void FileListBox1DblClick(QObject* Sender);
     void FormShow(QObject* Sender);
@@ -75,29 +88,18 @@ public:
     void N5Click(QObject* Sender);
     void N3Click(QObject* Sender); // the About box
 
-    // The "Вид" menu, between "Файл" and "О Программе...", and its items.
-    QMenu* ViewMenu = nullptr;
-    QAction* ZoomInItem = nullptr;
-    QAction* ZoomOutItem = nullptr;
-    QAction* OriginalSizeItem = nullptr;
-    QAction* FitToWindowItem = nullptr;
-    QAction* PixelGridItem = nullptr;
-    QAction* ThumbnailsItem = nullptr;
-    // In place of the picture area while "Эскизы" is ticked.
-    TThumbnailGrid* Thumbnails = nullptr;
-    // "Палитра": the palette in effect, docked at the right; a click on a
-    // swatch lights its index up in the picture.
-    QAction* PaletteItem = nullptr;
-    QDockWidget* PaletteDock = nullptr;
-    TPalettePanel* PalettePanel = nullptr;
-    // "Подобрать палитру...": the list's palettes ranked for the picture.
-    QAction* RankPalettesItem = nullptr;
-    void RankPalettesClick(QObject* Sender);
+signals:
+    // A picture was opened into the picture area (after its pixels are in).
+    void pictureOpened();
+    // Palette holds new colours (a palette chosen in the list).
+    void paletteChanged();
 
 protected:
     // Runs FormShow each time the window turns from hidden to shown, before
     // it appears on the screen; restoring from minimised does not count.
     void showEvent(QShowEvent* event) override;
+    // Remembers the window's place, size and views for the next start.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createBrowsingColumn();
@@ -106,23 +108,24 @@ private:
     void createNoticePage();
     void createPictureArea();
     void createMenu();
+    void createFeatures();
     void connectHandlers();
-    void createViewMenu();
-    void createNavigationKeys();
+    enum class ShowPage { Yes, No };
+    bool openPicture(const std::string& file, ShowPage page);
     void openRow(int row);
-    void createThumbnails();
     void showThumbnails(bool shown);
-    void fillThumbnails();
     void thumbnailSelected(int row);
-    TTabSheet* pageBeforeThumbnails_ = nullptr;
-    void showPictureSize();
-    void createRoundTripItems();
+    const TBitmap& selectedPicture();
+    void showPictureSize(int width, int height);
     void openWrittenImage(const std::string& path);
-    void createPaletteItems();
-    void createHighlight();
-    void refreshPixelCounts();
-    void createRankingItem();
-    bool countsStale_ = true; // the panel's pixel counts are not the picture's
+    void restoreSettings();
+    void saveSettings() const;
+
+    TTabSheet* pageBeforeThumbnails_ = nullptr;
+    // The BPX file selected in the thumbnail grid whose header the size
+    // fields show but whose pixels are not read yet; empty when the picture
+    // area holds the selection.
+    std::string unreadSelection_;
 };
 
 // The main window from its creation to the end of the run.

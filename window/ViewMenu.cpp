@@ -1,27 +1,15 @@
-// The window's "Вид" menu, the keys that step through the image list, and
-// the About box: TForm1's members that look at pictures rather than open or
-// save them.
+#include "ViewMenu.h"
 
-#include "AboutBox.h"
 #include "FileListBox.h"
-#include "Format_BPX.h"
-#include "Guard.h"
 #include "Image.h"
-#include "MainUnit.h"
-#include "MemoryStream.h"
-#include "PageControl.h"
 #include "PictureNavigation.h"
-#include "QtColourTable.h"
 #include "ScrollBox.h"
-#include "StaticText.h"
-#include "ThumbnailGrid.h"
 
 #include <QAction>
-#include <QBoxLayout>
-#include <QCheckBox>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <utility>
 
 namespace {
 
@@ -37,6 +25,8 @@ constexpr NavigationKey NavigationKeys[] = {
     {Qt::Key_End, TPictureStep::Last},
 };
 
+constexpr const char* FitRule = "fit";
+
 // An action whose key works only while `widget` or a child of it has the
 // focus, so that the same key keeps its ordinary meaning elsewhere.
 void bindToWidget(QAction* action, QWidget* widget, const QList<QKeySequence>& keys) {
@@ -45,20 +35,39 @@ void bindToWidget(QAction* action, QWidget* widget, const QList<QKeySequence>& k
     widget->addAction(action);
 }
 
-// The palette in effect, as Qt colours: Palette has the layout of a BMP
-// colour table.
-QVector<QRgb> paletteColours() {
-    return ColourTable(Palette);
+QString zoomText(TZoom zoom) {
+    return zoom.Reduction() > 1 ? "1/" + QString::number(zoom.Reduction())
+                                : QString::number(zoom.Magnification());
+}
+
+// The zoom a text of zoomText names; none for any other text.
+std::optional<TZoom> zoomOfText(const QString& text) {
+    bool number = false;
+    if (text.startsWith("1/")) {
+        const int d = text.mid(2).toInt(&number);
+        const TZoom zoom = TZoom::Reduce(d);
+        return number && zoomText(zoom) == text ? std::optional(zoom) : std::nullopt;
+    }
+    const TZoom zoom = TZoom::Magnify(text.toInt(&number));
+    return number && zoomText(zoom) == text ? std::optional(zoom) : std::nullopt;
 }
 
 } // namespace
 
+TViewMenu::TViewMenu(QMenuBar* menuBar, QAction* before, TScrollBox* pictureArea, TImage* picture,
+                     TFileListBox* images, QObject* parent)
+    : QObject(parent), pictureArea_(pictureArea), picture_(picture), images_(images) {
+    ViewMenu = new QMenu("Вид", menuBar);
+    menuBar->insertMenu(before, ViewMenu);
+    createZoomItems();
+    createNavigationKeys();
+    connect(picture_, &TImage::pictureReplaced, this, [this] { fitted_.reset(); });
+}
+
 // The zoom items act about the middle of the view, as their keys do in the
 // picture area. F fits only there: elsewhere it is an ordinary letter (the
 // lists find names by their first letters).
-void TForm1::createViewMenu() {
-    ViewMenu = new QMenu("Вид", MainMenu1);
-    MainMenu1->insertMenu(N3, ViewMenu);
+void TViewMenu::createZoomItems() {
     ZoomInItem = ViewMenu->addAction("Увеличить");
     ZoomInItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Plus));
     ZoomOutItem = ViewMenu->addAction("Уменьшить");
@@ -66,113 +75,61 @@ void TForm1::createViewMenu() {
     OriginalSizeItem = ViewMenu->addAction("Исходный размер");
     OriginalSizeItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     FitToWindowItem = ViewMenu->addAction("По размеру окна");
-    bindToWidget(FitToWindowItem, ScrollBox1, {QKeySequence(Qt::Key_F)});
+    bindToWidget(FitToWindowItem, pictureArea_, {QKeySequence(Qt::Key_F)});
     ViewMenu->addSeparator();
     PixelGridItem = ViewMenu->addAction("Сетка пикселей");
     PixelGridItem->setCheckable(true);
     PixelGridItem->setChecked(false);
 
-    connect(ZoomInItem, &QAction::triggered, ScrollBox1, &TScrollBox::ZoomIn);
-    connect(ZoomOutItem, &QAction::triggered, ScrollBox1, &TScrollBox::ZoomOut);
-    connect(OriginalSizeItem, &QAction::triggered, ScrollBox1, &TScrollBox::ZoomToOriginal);
-    connect(FitToWindowItem, &QAction::triggered, ScrollBox1, &TScrollBox::FitToWindow);
-    connect(PixelGridItem, &QAction::toggled, Image1, &TImage::SetPixelGrid);
+    connect(ZoomInItem, &QAction::triggered, pictureArea_, &TScrollBox::ZoomIn);
+    connect(ZoomOutItem, &QAction::triggered, pictureArea_, &TScrollBox::ZoomOut);
+    connect(OriginalSizeItem, &QAction::triggered, pictureArea_, &TScrollBox::ZoomToOriginal);
+    connect(FitToWindowItem, &QAction::triggered, this, &TViewMenu::fitToWindow);
+    connect(PixelGridItem, &QAction::toggled, picture_, &TImage::SetPixelGrid);
 }
 
 // Page Down, Page Up, Home and End page through the images while the
 // picture area has the focus, in place of scrolling it; Enter in the image
 // list opens the selection as a double-click does.
-void TForm1::createNavigationKeys() {
+void TViewMenu::createNavigationKeys() {
     for (const NavigationKey& navigation : NavigationKeys) {
         auto* action = new QAction(this);
-        bindToWidget(action, ScrollBox1, {QKeySequence(navigation.key)});
+        bindToWidget(action, pictureArea_, {QKeySequence(navigation.key)});
         const TPictureStep step = navigation.step;
         connect(action, &QAction::triggered, this, [this, step] {
-            std::optional<int> row = RowAfterStep(step, FileListBox1->ItemIndex(),
-                                                  int(FileListBox1->FileNames().size()));
+            std::optional<int> row =
+                RowAfterStep(step, images_->ItemIndex(), int(images_->FileNames().size()));
             if (row)
-                RunGuarded([&] { openRow(*row); });
+                emit rowAsked(*row);
         });
     }
     auto* open = new QAction(this);
-    bindToWidget(open, FileListBox1, {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    ConnectGuarded(open, &QAction::triggered, this, &TForm1::FileListBox1DblClick);
+    bindToWidget(open, images_, {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    connect(open, &QAction::triggered, this, &TViewMenu::openAsked);
 }
 
-// The list follows: the row is selected, then opened as a double-click
-// opens the selection.
-void TForm1::openRow(int row) {
-    FileListBox1->SetItemIndex(row);
-    FileListBox1DblClick(FileListBox1);
+void TViewMenu::fitToWindow() {
+    pictureArea_->FitToWindow();
+    if (!picture_->Bitmap().Empty())
+        fitted_ = picture_->Zoom();
 }
 
-// While "Эскизы" is ticked the grid stands in place of the picture area and
-// the BPX page shows, so that palettes can be tried on the whole folder.
-void TForm1::createThumbnails() {
-    ViewMenu->addSeparator();
-    ThumbnailsItem = ViewMenu->addAction("Эскизы");
-    ThumbnailsItem->setCheckable(true);
-    ThumbnailsItem->setChecked(false);
-    ThumbnailsItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    Thumbnails = new TThumbnailGrid(centralWidget());
-    Thumbnails->hide();
-    static_cast<QBoxLayout*>(centralWidget()->layout())->addWidget(Thumbnails, 1);
-    connect(ThumbnailsItem, &QAction::toggled, this, &TForm1::showThumbnails);
-    connect(FileListBox1, &TFileListBox::filled, this, [this] {
-        if (Thumbnails->isVisible())
-            fillThumbnails();
-    });
-    // Queued: after FileListBox2Click has read the new Palette.
-    connect(
-        FileListBox2, &TFileListBox::click, Thumbnails,
-        [this] { Thumbnails->SetColours(paletteColours()); }, Qt::QueuedConnection);
-    connect(Thumbnails, &TThumbnailGrid::selected, this,
-            [this](int row) { RunGuarded([&] { thumbnailSelected(row); }); });
-    connect(Thumbnails, &TThumbnailGrid::opened, this, [this](int row) {
-        ThumbnailsItem->setChecked(false);
-        RunGuarded([&] { openRow(row); });
-    });
+QString TViewMenu::ZoomRule() const {
+    if (picture_->Bitmap().Empty())
+        return waitingRule_.isEmpty() ? zoomText(TZoom()) : waitingRule_;
+    if (fitted_ && *fitted_ == picture_->Zoom())
+        return FitRule;
+    return zoomText(picture_->Zoom());
 }
 
-void TForm1::showThumbnails(bool shown) {
-    if (shown == Thumbnails->isVisible())
-        return;
-    if (shown) {
-        pageBeforeThumbnails_ = PageControl1->ActivePage();
-        fillThumbnails();
-        ScrollBox1->hide();
-        Thumbnails->show();
-        PageControl1->SetActivePage(Tab_BPX);
-        Thumbnails->setFocus();
-    } else {
-        Thumbnails->hide();
-        ScrollBox1->show();
-        PageControl1->SetActivePage(pageBeforeThumbnails_);
-    }
+void TViewMenu::SetZoomRule(const QString& rule) {
+    waitingRule_ = rule == FitRule || zoomOfText(rule) ? rule : QString();
 }
 
-// The image list's files, in its order; its selection is the grid's.
-void TForm1::fillThumbnails() {
-    Thumbnails->SetColours(paletteColours());
-    Thumbnails->SetFiles(FileListBox1->Directory(), FileListBox1->FileNames());
-    if (FileListBox1->ItemIndex() >= 0)
-        Thumbnails->SelectRow(FileListBox1->ItemIndex());
-}
-
-// The list follows the grid, and the picture behind the grid becomes the
-// selected thumbnail's, so that the size fields and the save button are
-// about it; a file that is no BPX image leaves the picture as it was.
-void TForm1::thumbnailSelected(int row) {
-    if (row < 0 || row == FileListBox1->ItemIndex())
-        return;
-    FileListBox1->SetItemIndex(row);
-    TMemoryStream stream;
-    if (BPXToBMP(FileListBox1->FileName(), stream)) {
-        Image1->TakeBitmap(stream);
-        showPictureSize();
-    }
-}
-
-void TForm1::N3Click(QObject*) {
-    ShowAboutBox(this);
+void TViewMenu::PictureOpened() {
+    const QString rule = std::exchange(waitingRule_, QString());
+    if (rule == FitRule)
+        fitToWindow();
+    else if (std::optional<TZoom> zoom = zoomOfText(rule))
+        pictureArea_->ZoomAt(*zoom, QPoint(0, 0));
 }

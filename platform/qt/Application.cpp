@@ -5,9 +5,19 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QWidget>
+#include <memory>
 
 namespace Application {
+
+namespace {
+
+constexpr const char* SettingsName = "ostrevan";
+constexpr const char* QtTranslationName = "qtbase_ru";
+
+} // namespace
 
 QString TitleFor(const QString& executablePath) {
     QString name = QFileInfo(executablePath).fileName();
@@ -29,6 +39,26 @@ void ShowException(const std::exception& error) {
     if (QWidget* grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
     Dialogs().showError(Title(), ToQString(ErrorReportText(error.what())));
+}
+
+void SetSettingsNames() {
+    QCoreApplication::setOrganizationName(SettingsName);
+    QCoreApplication::setApplicationName(SettingsName);
+}
+
+QString QtTranslationsFolder() {
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+}
+
+bool InstallQtTranslation(const QString& folder) {
+    QCoreApplication* application = QCoreApplication::instance();
+    delete application->findChild<QTranslator*>(QtTranslationName, Qt::FindDirectChildrenOnly);
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QtTranslationName, folder))
+        return false;
+    translator->setObjectName(QtTranslationName);
+    translator->setParent(application);
+    return QCoreApplication::installTranslator(translator.release());
 }
 
 } // namespace Application

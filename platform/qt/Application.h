@@ -1,6 +1,7 @@
 #pragma once
-// The application glue: the application title and the error report that every
-// error leaving an event handler ends in.
+// The application glue: the application title, the names the settings go
+// under, Qt's own texts in Russian, and the error report that every error
+// leaving an event handler ends in.
 
 #include <QString>
 #include <exception>
@@ -28,5 +29,17 @@ std::string ErrorReportText(const std::string& message);
 // error (with ErrorReportText) in a modal error box captioned with Title(),
 // through Dialogs(). Returns when the user has closed the box.
 void ShowException(const std::exception& error);
+
+// Names the program for QSettings, so that the window's settings go to
+// $XDG_CONFIG_HOME/ostrevan/ostrevan.conf (~/.config without it).
+void SetSettingsNames();
+
+// Qt's own texts (standard buttons, file, colour and progress dialogs) in
+// Russian whatever the system's locale, as the rest of the interface is:
+// Qt's translation qtbase_ru from `folder`, by default Qt's translations
+// folder, replacing one installed before. False, with Qt's English texts,
+// when the file is missing or unreadable; the program runs on either way.
+QString QtTranslationsFolder();
+bool InstallQtTranslation(const QString& folder = QtTranslationsFolder());
 
 } // namespace Application

@@ -23,7 +23,6 @@ TFolderExportDialog::TFolderExportDialog(const FolderExportSettings& start, QWid
     FolderEdit = new QLineEdit(FileNameToQString(start.folder), this);
     auto* browse = new QPushButton("Обзор...", this);
     Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    Buttons->button(QDialogButtonBox::Cancel)->setText("Отмена");
 
     auto* formats = new QHBoxLayout;
     formats->addWidget(PngButton);

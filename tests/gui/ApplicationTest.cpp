@@ -3,14 +3,19 @@
 
 #include "Application.h"
 #include "Exceptions.h"
+#include "FileListBox.h"
+#include "FolderExportDialog.h"
 #include "Guard.h"
+#include "Image.h"
 #include "QtDialogs.h"
 #include "RecordingDialogs.h"
 #include "StartedWindow.h"
 #include "WhenModal.h"
+#include "WindowActions.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -214,6 +219,53 @@ TEST(SaveDialog, TheRealOneReturnsTheChosenPathWithTheDefaultExtension) {
         EXPECT_TRUE(found) << c.typed;
         EXPECT_EQ(settings.FileName, c.fileName) << c.typed;
     }
+}
+
+} // namespace
+
+// Qt's own texts in Russian, from Qt's translation qtbase_ru, as main() loads
+// it; without the file Qt's English texts show and the window still works.
+namespace {
+
+struct StandardButtonCase {
+    QMessageBox::StandardButton button;
+    const char* russian;
+    const char* english;
+};
+
+const StandardButtonCase standardButtons[] = {
+    {QMessageBox::Cancel, "Отмена", "Cancel"}, {QMessageBox::Save, "Сохранить", "Save"},
+    {QMessageBox::Open, "Открыть", "Open"},    {QMessageBox::Close, "Закрыть", "Close"},
+    {QMessageBox::Yes, "Да", "Yes"},           {QMessageBox::No, "Нет", "No"},
+};
+
+// The caption a message box gives a standard button, mnemonic marks aside.
+QString captionOf(QMessageBox::StandardButton button) {
+    QMessageBox box(QMessageBox::Question, "Title", "Text", button);
+    return box.button(button)->text().remove('&');
+}
+
+TEST(QtTranslation, StandardButtonsReadInRussian) {
+    ASSERT_TRUE(Application::InstallQtTranslation());
+    for (const StandardButtonCase& c : standardButtons)
+        EXPECT_EQ(captionOf(c.button), QString(c.russian)) << c.english;
+    TFolderExportDialog dialog(FolderExportSettings{});
+    EXPECT_EQ(dialog.Buttons->button(QDialogButtonBox::Cancel)->text(), "Отмена");
+}
+
+TEST(QtTranslation, AMissingFileLeavesQtsEnglishAndTheWindowWorks) {
+    TempDir empty;
+    EXPECT_FALSE(Application::InstallQtTranslation(QString::fromStdString(empty.path().string())));
+    for (const StandardButtonCase& c : standardButtons)
+        EXPECT_EQ(captionOf(c.button), QString(c.english));
+    {
+        StartedWindow started({"Pal/", "Pal/003W.PAL", "a.bpx"});
+        started.show();
+        openEntry(*started.form->FileListBox1, "a.bpx");
+        EXPECT_EQ(started.form->Image1->Bitmap().Width(), 3);
+        EXPECT_TRUE(started.dialogs.errors.empty());
+    }
+    EXPECT_TRUE(Application::InstallQtTranslation()); // for the tests after this one
 }
 
 } // namespace

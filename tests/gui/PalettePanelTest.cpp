@@ -68,7 +68,7 @@ public:
 
     TForm1& form() { return *started.form; }
     TImage& image() { return *form().Image1; }
-    TPalettePanel& panel() { return *form().PalettePanel; }
+    TPalettePanel& panel() { return *form().PaletteView->PalettePanel; }
 
     void open(const std::string& name) {
         const auto& names = form().FileListBox1->FileNames();
@@ -84,7 +84,7 @@ public:
         QApplication::processEvents();
     }
     void showPanel() {
-        form().PaletteItem->trigger();
+        form().PaletteView->PaletteItem->trigger();
         QApplication::processEvents();
     }
     void clickSwatch(int index) {
@@ -126,20 +126,21 @@ private:
 
 TEST(PalettePanel, IsACheckItemOfTheViewMenuOffAtStartDockedAtTheRight) {
     PaletteWindow w({});
-    QAction* item = w.form().PaletteItem;
-    EXPECT_TRUE(w.form().ViewMenu->actions().contains(item));
+    QAction* item = w.form().PaletteView->PaletteItem;
+    EXPECT_TRUE(w.form().View->ViewMenu->actions().contains(item));
     EXPECT_EQ(item->text(), "Палитра");
     EXPECT_EQ(item->shortcut().toString(QKeySequence::PortableText), "Ctrl+P");
     EXPECT_TRUE(item->isCheckable());
     EXPECT_FALSE(item->isChecked());
-    EXPECT_FALSE(w.form().PaletteDock->isVisible());
+    EXPECT_FALSE(w.form().PaletteView->PaletteDock->isVisible());
     w.showPanel();
     EXPECT_TRUE(item->isChecked());
-    EXPECT_TRUE(w.form().PaletteDock->isVisible());
-    EXPECT_EQ(w.form().dockWidgetArea(w.form().PaletteDock), Qt::RightDockWidgetArea);
-    EXPECT_GT(w.form().PaletteDock->x(), w.form().ScrollBox1->mapTo(&w.form(), QPoint()).x());
+    EXPECT_TRUE(w.form().PaletteView->PaletteDock->isVisible());
+    EXPECT_EQ(w.form().dockWidgetArea(w.form().PaletteView->PaletteDock), Qt::RightDockWidgetArea);
+    EXPECT_GT(w.form().PaletteView->PaletteDock->x(),
+              w.form().ScrollBox1->mapTo(&w.form(), QPoint()).x());
     item->trigger();
-    EXPECT_FALSE(w.form().PaletteDock->isVisible());
+    EXPECT_FALSE(w.form().PaletteView->PaletteDock->isVisible());
 }
 
 struct ByteOrderCase {
@@ -226,7 +227,8 @@ TEST(PalettePanel, HoveringASwatchNamesItsIndexColourAndPixelCount) {
     w.open("b.bpx");
     for (int index : {0, 4, 37, 255})
         EXPECT_EQ(w.swatchTip(index), expectedTip(index, defaultColours, second)) << index;
-    w.form().PaletteItem->trigger(); // hidden: a picture opened now is counted when shown
+    w.form()
+        .PaletteView->PaletteItem->trigger(); // hidden: a picture opened now is counted when shown
     w.open("a.bpx");
     w.showPanel();
     EXPECT_EQ(w.swatchTip(37), expectedTip(37, defaultColours, first));
@@ -350,9 +352,10 @@ TEST_P(RankingDialog, RanksThePicturesOwnPaletteFirstAndAppliesTheChoiceAsAClick
     const ChoiceCase& c = GetParam();
     const Bytes art = drawnArtPixels(120);
     PaletteWindow w({{"art.bpx", makeBpx(120, 120, art)}}, rankPalettes(c.redFirst));
-    EXPECT_EQ(w.form().RankPalettesItem->text(), "Подобрать палитру...");
-    EXPECT_EQ(w.form().RankPalettesItem->shortcut().toString(QKeySequence::PortableText), "Ctrl+R");
-    EXPECT_TRUE(w.form().ViewMenu->actions().contains(w.form().RankPalettesItem));
+    EXPECT_EQ(w.form().Ranking->RankPalettesItem->text(), "Подобрать палитру...");
+    EXPECT_EQ(w.form().Ranking->RankPalettesItem->shortcut().toString(QKeySequence::PortableText),
+              "Ctrl+R");
+    EXPECT_TRUE(w.form().View->ViewMenu->actions().contains(w.form().Ranking->RankPalettesItem));
     w.form().CheckBox1->setChecked(c.redFirst);
     w.open("art.bpx");
 
@@ -376,7 +379,7 @@ TEST_P(RankingDialog, RanksThePicturesOwnPaletteFirstAndAppliesTheChoiceAsAClick
             }
         },
         found);
-    w.form().RankPalettesItem->trigger();
+    w.form().Ranking->RankPalettesItem->trigger();
     ASSERT_TRUE(found);
     ASSERT_EQ(rows.size(), 6u);
     std::vector<std::string> names;

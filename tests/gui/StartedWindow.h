@@ -3,9 +3,13 @@
 // working directory, with recording dialogs in place of the real ones.
 
 #include "MainUnit.h"
+#include "PaletteView.h"
+#include "RankingItem.h"
 #include "RecordingDialogs.h"
 #include "SandBox.h"
 #include "StartArgument.h"
+#include "ThumbnailView.h"
+#include "ViewMenu.h"
 
 #include <QString>
 #include <filesystem>

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
@@ -44,11 +45,11 @@ public:
     }
 
     TForm1& form() { return *started.form; }
-    TThumbnailGrid& grid() { return *form().Thumbnails; }
+    TThumbnailGrid& grid() { return *form().ThumbnailView->Thumbnails; }
     TFileListBox& list() { return *form().FileListBox1; }
 
     void thumbnailsOn() {
-        form().ThumbnailsItem->setChecked(true);
+        form().ThumbnailView->ThumbnailsItem->setChecked(true);
         QApplication::processEvents();
     }
     int rowOf(const std::string& name) {
@@ -89,11 +90,14 @@ TEST(Thumbnails, OffAtStartThenTheListsFilesInItsOrderInPlaceOfThePicture) {
     ThumbnailWindow w({{"b.bpx", makePatternBpx(4, 4)},
                        {"a.bpx", makePatternBpx(5, 5)},
                        {"C.bpx", makePatternBpx(6, 6)}});
-    EXPECT_FALSE(w.form().ThumbnailsItem->isChecked());
-    EXPECT_TRUE(w.form().ThumbnailsItem->isCheckable());
-    EXPECT_EQ(w.form().ThumbnailsItem->text(), "Эскизы");
-    EXPECT_EQ(w.form().ThumbnailsItem->shortcut().toString(QKeySequence::PortableText), "Ctrl+T");
-    EXPECT_TRUE(w.form().ViewMenu->actions().contains(w.form().ThumbnailsItem));
+    EXPECT_FALSE(w.form().ThumbnailView->ThumbnailsItem->isChecked());
+    EXPECT_TRUE(w.form().ThumbnailView->ThumbnailsItem->isCheckable());
+    EXPECT_EQ(w.form().ThumbnailView->ThumbnailsItem->text(), "Эскизы");
+    EXPECT_EQ(
+        w.form().ThumbnailView->ThumbnailsItem->shortcut().toString(QKeySequence::PortableText),
+        "Ctrl+T");
+    EXPECT_TRUE(
+        w.form().View->ViewMenu->actions().contains(w.form().ThumbnailView->ThumbnailsItem));
     EXPECT_FALSE(w.grid().isVisible());
     w.thumbnailsOn();
     EXPECT_TRUE(w.grid().isVisible());
@@ -103,7 +107,7 @@ TEST(Thumbnails, OffAtStartThenTheListsFilesInItsOrderInPlaceOfThePicture) {
     for (int row = 0; row < w.grid().model()->rowCount(); ++row)
         shown.push_back(w.grid().model()->index(row, 0).data().toString().toStdString());
     EXPECT_EQ(shown, w.list().FileNames());
-    w.form().ThumbnailsItem->setChecked(false);
+    w.form().ThumbnailView->ThumbnailsItem->setChecked(false);
     EXPECT_FALSE(w.grid().isVisible());
     EXPECT_TRUE(w.form().ScrollBox1->isVisible());
     EXPECT_EQ(w.form().PageControl1->ActivePage(), w.form().Tab_None);
@@ -216,7 +220,7 @@ TEST(Thumbnails, ADoubleClickOrEnterOnAThumbnailOpensItsPicture) {
             QTest::mouseDClick(w.grid().viewport(), Qt::LeftButton, {}, at);
         }
         QApplication::processEvents();
-        EXPECT_FALSE(w.form().ThumbnailsItem->isChecked());
+        EXPECT_FALSE(w.form().ThumbnailView->ThumbnailsItem->isChecked());
         EXPECT_FALSE(w.grid().isVisible());
         EXPECT_EQ(w.list().ItemIndex(), row);
         EXPECT_EQ(w.form().PageControl1->ActivePage(), w.form().Tab_BPX);
@@ -226,17 +230,53 @@ TEST(Thumbnails, ADoubleClickOrEnterOnAThumbnailOpensItsPicture) {
     EXPECT_TRUE(w.started.dialogs.errors.empty());
 }
 
-// Selecting a thumbnail selects its file in the list and makes the size
-// fields and the save button about its picture.
-TEST(Thumbnails, TheSelectedThumbnailsSizeShows) {
-    ThumbnailWindow w({{"a.bpx", makePatternBpx(3, 2)}, {"b.bpx", makePatternBpx(7, 5)}});
+// Selecting a thumbnail selects its file in the list and shows its size
+// from the header alone: its pixels are read when the save button asks for
+// them, in the palette in effect then, or when the grid goes.
+struct SelectionCase {
+    const char* name;
+    std::vector<std::string> selected; // in turn; the last BPX image one counts
+    bool otherPalette;                 // chosen after the selection
+};
+
+class ThumbnailSelection : public ::testing::TestWithParam<SelectionCase> {};
+
+TEST_P(ThumbnailSelection, ShowsTheHeadersSizeAndSavesThePicture) {
+    const SelectionCase& c = GetParam();
+    ThumbnailWindow w({{"a.bpx", makePatternBpx(3, 2)},
+                       {"b.bpx", makePatternBpx(7, 5)},
+                       {"c.bpx", makePatternBpx(4, 9)},
+                       {"bad.bpx", Bytes{7, 0, 5, 0, 1, 2}}});
     w.thumbnailsOn();
-    w.grid().SelectRow(w.rowOf("b.bpx"));
-    EXPECT_EQ(w.list().ItemIndex(), w.rowOf("b.bpx"));
+    for (const std::string& name : c.selected)
+        w.grid().SelectRow(w.rowOf(name));
+    EXPECT_EQ(w.list().ItemIndex(), w.rowOf(c.selected.back()));
     EXPECT_EQ(w.form().StaticText1->text(), "7");
     EXPECT_EQ(w.form().StaticText2->text(), "5");
+    EXPECT_TRUE(w.form().Image1->Bitmap().Empty()) << "the pixels were read on selection";
+    if (c.otherPalette)
+        w.choosePalette("other.pal");
+
+    w.started.dialogs.saveAnswer = true;
+    w.started.dialogs.savedName = w.started.path("saved.bmp");
+    w.form().Button1->click();
+    EXPECT_TRUE(w.started.dialogs.errors.empty());
+    EXPECT_EQ(readFile(w.started.path("saved.bmp")),
+              expectedBmp(7, 5, patternPixels(7, 5), c.otherPalette ? otherColours : defaultColours,
+                          256));
+
+    w.form().ThumbnailView->ThumbnailsItem->setChecked(false);
     EXPECT_EQ(w.form().Image1->Bitmap().Width(), 7);
+    EXPECT_EQ(w.form().Image1->Bitmap().Height(), 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Selections, ThumbnailSelection,
+    ::testing::Values(SelectionCase{"one", {"b.bpx"}, false},
+                      SelectionCase{"stepped", {"a.bpx", "c.bpx", "b.bpx"}, false},
+                      SelectionCase{"then_no_picture", {"b.bpx", "bad.bpx"}, false},
+                      SelectionCase{"then_a_palette", {"b.bpx"}, true}),
+    [](const ::testing::TestParamInfo<SelectionCase>& info) { return info.param.name; });
 
 TEST(Thumbnails, AnotherFolderFillsTheGridAnew) {
     ThumbnailWindow w({{"a.bpx", makePatternBpx(3, 2)},

@@ -110,7 +110,7 @@ TEST(ViewMenu, StandsBetweenFileAndAboutWithItsItemsAndKeys) {
     QList<QAction*> bar = w.form().MainMenu1->actions();
     ASSERT_EQ(bar.size(), 3);
     EXPECT_EQ(bar[0], w.form().N1->menuAction());
-    EXPECT_EQ(bar[1], w.form().ViewMenu->menuAction());
+    EXPECT_EQ(bar[1], w.form().View->ViewMenu->menuAction());
     EXPECT_EQ(bar[1]->text(), "Вид");
     EXPECT_EQ(bar[2], w.form().N3);
     struct Item {
@@ -118,19 +118,19 @@ TEST(ViewMenu, StandsBetweenFileAndAboutWithItsItemsAndKeys) {
         const char* text;
         const char* keys;
     } items[] = {
-        {w.form().ZoomInItem, "Увеличить", "Ctrl++"},
-        {w.form().ZoomOutItem, "Уменьшить", "Ctrl+-"},
-        {w.form().OriginalSizeItem, "Исходный размер", "Ctrl+0"},
-        {w.form().FitToWindowItem, "По размеру окна", "F"},
-        {w.form().PixelGridItem, "Сетка пикселей", ""},
+        {w.form().View->ZoomInItem, "Увеличить", "Ctrl++"},
+        {w.form().View->ZoomOutItem, "Уменьшить", "Ctrl+-"},
+        {w.form().View->OriginalSizeItem, "Исходный размер", "Ctrl+0"},
+        {w.form().View->FitToWindowItem, "По размеру окна", "F"},
+        {w.form().View->PixelGridItem, "Сетка пикселей", ""},
     };
     for (const Item& item : items) {
-        EXPECT_TRUE(w.form().ViewMenu->actions().contains(item.action)) << item.text;
+        EXPECT_TRUE(w.form().View->ViewMenu->actions().contains(item.action)) << item.text;
         EXPECT_EQ(item.action->text(), item.text);
         EXPECT_EQ(item.action->shortcut().toString(QKeySequence::PortableText), item.keys);
     }
-    EXPECT_TRUE(w.form().PixelGridItem->isCheckable());
-    EXPECT_FALSE(w.form().PixelGridItem->isChecked());
+    EXPECT_TRUE(w.form().View->PixelGridItem->isCheckable());
+    EXPECT_FALSE(w.form().View->PixelGridItem->isChecked());
 }
 
 TEST(ViewMenu, ZoomItemsStepAboutTheMiddleAndOriginalSizeGoesBackTo1To1) {
@@ -140,11 +140,11 @@ TEST(ViewMenu, ZoomItemsStepAboutTheMiddleAndOriginalSizeGoesBackTo1To1) {
     struct Step {
         QAction* item;
         const char* zoom;
-    } steps[] = {{w.form().ZoomInItem, "2"},
-                 {w.form().ZoomInItem, "3"},
-                 {w.form().OriginalSizeItem, "1"},
-                 {w.form().ZoomOutItem, "1/2"},
-                 {w.form().OriginalSizeItem, "1"}};
+    } steps[] = {{w.form().View->ZoomInItem, "2"},
+                 {w.form().View->ZoomInItem, "3"},
+                 {w.form().View->OriginalSizeItem, "1"},
+                 {w.form().View->ZoomOutItem, "1/2"},
+                 {w.form().View->OriginalSizeItem, "1"}};
     for (const Step& step : steps) {
         step.item->trigger();
         EXPECT_EQ(w.zoom(), step.zoom);
@@ -196,7 +196,7 @@ TEST_P(FitToWindow, ShowsTheWholePictureAtTheLargestZoomThatFits) {
     ViewWindow w({{"p.bpx", makePatternBpx(c.width, c.height)}});
     w.openWithEnter("p.bpx");
     ASSERT_TRUE(w.pictureShown());
-    w.form().FitToWindowItem->trigger();
+    w.form().View->FitToWindowItem->trigger();
     QApplication::processEvents();
     const QSize area = w.box().maximumViewportSize();
     const TZoom fit = w.image().Zoom();
@@ -333,7 +333,8 @@ TEST(PixelTip, AZoomUnderAMouseAtRestRenamesThePixel) {
     const QPoint mouseInView(30, 40);
     const QPoint onImage = mouseInView - w.image().pos();
     ASSERT_EQ(hoverTip(w.image(), onImage), describedPixel(onImage));
-    for (QAction* item : {w.form().ZoomInItem, w.form().ZoomInItem, w.form().ZoomOutItem}) {
+    for (QAction* item :
+         {w.form().View->ZoomInItem, w.form().View->ZoomInItem, w.form().View->ZoomOutItem}) {
         item->trigger();
         std::optional<QPoint> under = w.image().PixelAt(w.image().mapFromGlobal(QCursor::pos()));
         ASSERT_TRUE(under.has_value());
@@ -341,10 +342,10 @@ TEST(PixelTip, AZoomUnderAMouseAtRestRenamesThePixel) {
         EXPECT_TRUE(QToolTip::isVisible());
         EXPECT_EQ(QToolTip::text(), describedPixel(*under));
     }
-    w.form().ZoomInItem->trigger();
+    w.form().View->ZoomInItem->trigger();
     EXPECT_NE(w.image().PixelAt(onImage), std::optional<QPoint>(onImage)); // it did move
     while (!(w.image().Zoom() == TZoom::Reduce(TZoom::MaxReduction)))
-        w.form().ZoomOutItem->trigger();
+        w.form().View->ZoomOutItem->trigger();
     ASSERT_FALSE(w.image().PixelAt(w.image().mapFromGlobal(QCursor::pos())).has_value());
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
 }
@@ -354,7 +355,7 @@ TEST(PixelTip, AnotherControlsTipStays) {
     ViewWindow w({{"big.bpx", makePatternBpx(2000, 1500)}});
     w.openWithEnter("big.bpx");
     QToolTip::showText(w.list().mapToGlobal(QPoint(5, 5)), "a list's tip", &w.list());
-    w.form().ZoomInItem->trigger();
+    w.form().View->ZoomInItem->trigger();
     EXPECT_EQ(QToolTip::text(), "a list's tip");
     QToolTip::hideText();
 }
@@ -381,8 +382,8 @@ TEST_P(PixelGrid, LinesBetweenPixelsFrom8TimesWhenAsked) {
     ViewWindow w({{"ramp.bpx", makeBpx(width, height, pixels)}}, &grey);
     w.openWithEnter("ramp.bpx");
     if (c.asked)
-        w.form().PixelGridItem->trigger();
-    EXPECT_EQ(w.form().PixelGridItem->isChecked(), c.asked);
+        w.form().View->PixelGridItem->trigger();
+    EXPECT_EQ(w.form().View->PixelGridItem->isChecked(), c.asked);
     w.box().ZoomAt(TZoom::Magnify(c.magnification), QPoint(0, 0));
     QApplication::processEvents();
     const int n = c.magnification;
@@ -413,9 +414,9 @@ INSTANTIATE_TEST_SUITE_P(Zooms, PixelGrid,
 TEST(PixelGrid, TurnedOffTheLinesGo) {
     ViewWindow w({{"p.bpx", makePatternBpx(20, 20)}});
     w.openWithEnter("p.bpx");
-    w.form().PixelGridItem->trigger();
+    w.form().View->PixelGridItem->trigger();
     w.box().ZoomAt(TZoom::Magnify(10), QPoint(0, 0));
-    w.form().PixelGridItem->trigger();
+    w.form().View->PixelGridItem->trigger();
     EXPECT_FALSE(w.image().PixelGrid());
     QImage shown = w.box().viewport()->grab().toImage();
     EXPECT_EQ(shown.pixelColor(10, 5), colourOf(patternIndex(1, 0)));

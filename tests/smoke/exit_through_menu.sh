@@ -88,6 +88,8 @@ done
 
 "$make_demo" "$work/demo" >/dev/null
 cd "$work/demo"
+# A fresh settings folder: the first start, never the user's own settings.
+export XDG_CONFIG_HOME="$work/config"
 QT_QPA_PLATFORM=xcb "$program" &
 pid=$!
 
@@ -146,3 +148,8 @@ wait "$pid" || status=$?
 pid=""
 echo "exit code $status"
 [ "$status" -eq 0 ]
+# The window remembers itself in the settings folder it was given.
+[ -s "$XDG_CONFIG_HOME/ostrevan/ostrevan.conf" ] || {
+    echo "no settings written under $XDG_CONFIG_HOME"
+    exit 1
+}

@@ -1,0 +1,42 @@
+#pragma once
+// "Подобрать палитру..." in the "Вид" menu: the palette list's palettes
+// ranked for the picture, in the ranking dialog; the one chosen there is
+// handed to the window to apply as a click in the palette list applies it.
+
+#include <QObject>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QMenu;
+class QWidget;
+class TBitmap;
+class TFileListBox;
+
+class TRankingItem : public QObject {
+    Q_OBJECT
+
+public:
+    // The picture ranked for, asked for when the item is chosen.
+    using PictureSource = std::function<const TBitmap&()>;
+
+    // Adds the item to `viewMenu`; the palettes are those of `palettes`,
+    // reversed as `reverse` says, and the dialog is modal over `window`.
+    TRankingItem(QMenu* viewMenu, const TFileListBox* palettes, const QCheckBox* reverse,
+                 PictureSource picture, QWidget* window);
+
+    QAction* RankPalettesItem = nullptr;
+
+    // Nothing happens without a picture.
+    void RankPalettesClick(QObject* Sender);
+
+signals:
+    // The palette list's row of the palette chosen in the dialog.
+    void paletteChosen(int row);
+
+private:
+    const TFileListBox* palettes_;
+    const QCheckBox* reverse_;
+    PictureSource picture_;
+    QWidget* window_;
+};
