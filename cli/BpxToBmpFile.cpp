@@ -107,7 +107,8 @@ void writeRowsBottomUp(TFileStream& file, const BpxBmpRows& rows, GatherWriter& 
 
 } // namespace
 
-std::string WriteBpxAsBmp(const std::string& input, DeferredOutputFile& out) {
+std::string WriteBpxAsBmp(const std::string& input, DeferredOutputFile& out,
+                          const TPalette& palette) {
     TFileStream file(input, TFileStream::Mode::OpenRead);
     const BpxInput bpx = ReadBpxInput(file);
     if (!bpx.refusal.empty())
@@ -118,7 +119,7 @@ std::string WriteBpxAsBmp(const std::string& input, DeferredOutputFile& out) {
     GatherWriter writer(out);
     writer.Add(headers.file.data(), headers.file.size());
     writer.Add(headers.info.data(), headers.info.size());
-    writer.Add(Palette.data(), sizeof(TPalette));
+    writer.Add(palette.data(), sizeof(TPalette));
     writeRowsBottomUp(file, BpxBmpRows(image), writer);
     return {};
 }

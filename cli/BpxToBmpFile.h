@@ -6,14 +6,17 @@
 // between; the padding comes from one shared block of zeros.
 
 #include "BpxBmpRows.h"
+#include "Format_BPX.h"
 
 #include <cstddef>
 #include <string>
 
 class DeferredOutputFile;
 
-// Writes the BMP file of `input` into `out`; empty, or why there is nothing to
-// save (no BPX image, no pixels), with `out` then not written to. The input's
-// faults come out as EFOpenError or EReadError (also for a file that shrinks
-// while read), the output's as the stream errors of `out`.
-std::string WriteBpxAsBmp(const std::string& input, DeferredOutputFile& out);
+// Writes the BMP file of `input`, coloured with `palette`, into `out`;
+// empty, or why there is nothing to save (no BPX image, no pixels), with
+// `out` then not written to. The input's faults come out as EFOpenError or
+// EReadError (also for a file that shrinks while read), the output's as the
+// stream errors of `out`.
+std::string WriteBpxAsBmp(const std::string& input, DeferredOutputFile& out,
+                          const TPalette& palette);

@@ -109,7 +109,8 @@ private:
 
 // Runs the export on a thread of its own while the GUI thread goes on
 // handling events, with the progress dialog; returns when it has ended.
-FolderExportSummary runWithProgress(QWidget* window, const OutputPlan& plan, OutputFormat format) {
+FolderExportSummary runWithProgress(QWidget* window, const OutputPlan& plan,
+                                    const ConversionSettings& settings) {
     const std::size_t total = plan.files.size();
     std::atomic<bool> cancel = false;
     std::atomic<std::size_t> done = 0;
@@ -139,7 +140,7 @@ FolderExportSummary runWithProgress(QWidget* window, const OutputPlan& plan, Out
 
     std::jthread worker([&] {
         try {
-            summary = RunFolderExport(plan, format, cancel, [&](std::size_t n) { done = n; });
+            summary = RunFolderExport(plan, settings, cancel, [&](std::size_t n) { done = n; });
         } catch (...) {
             failure = std::current_exception();
         }
@@ -173,18 +174,16 @@ std::size_t ExistingOutputs(const OutputPlan& plan) {
     return count;
 }
 
-FolderExportSummary RunFolderExport(const OutputPlan& plan, OutputFormat format,
+FolderExportSummary RunFolderExport(const OutputPlan& plan, const ConversionSettings& settings,
                                     const std::atomic<bool>& cancel,
                                     const std::function<void(std::size_t done)>& progress) {
-    ConvertOptions options;
-    options.to = format;
     FolderExportSummary summary;
     summary.total = plan.files.size();
     BatchCallbacks callbacks;
     callbacks.convert = [&](std::size_t i) {
         if (cancel)
             return ConversionResult{};
-        return ConvertPlanned(plan.files[i], options, true);
+        return ConvertPlanned(plan.files[i], settings);
     };
     callbacks.report = [&](std::size_t, const ConversionResult& result) {
         if (result.converted)
@@ -232,7 +231,9 @@ void ExportFolder(QWidget* window, const std::string& folder) {
             return;
     }
     makeFolder(job.target);
-    FolderExportSummary summary = runWithProgress(window, plan, job.format);
+    ConversionSettings conversion;
+    conversion.palette = Palette; // the one in effect now, whatever is chosen meanwhile
+    FolderExportSummary summary = runWithProgress(window, plan, conversion);
     Dialogs().inform(Application::Title(), ToQString(ExportSummaryText(summary)),
                      ToQString(ExportFailuresText(summary)));
 }

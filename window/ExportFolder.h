@@ -4,6 +4,7 @@
 // same output names, collisions, conversions and outputs byte for byte, on
 // every core.
 
+#include "ConversionSettings.h"
 #include "OutputPlan.h"
 
 #include <atomic>
@@ -36,11 +37,12 @@ OutputPlan PlanFolderExport(const FolderExportJob& job);
 // The planned outputs that are already there.
 std::size_t ExistingOutputs(const OutputPlan& plan);
 
-// Converts the plan on every core with the current palette; blocks. Once
-// `cancel` is set, files not yet begun are left out, while those in progress
-// are finished. `progress` is called on the thread that runs this, with the
+// Converts the plan on every core with `settings` (the window's: the palette
+// in effect when the export began); blocks. Once `cancel` is
+// set, files not yet begun are left out, while those in progress are
+// finished. `progress` is called on the thread that runs this, with the
 // number of files done so far, now and then.
-FolderExportSummary RunFolderExport(const OutputPlan& plan, OutputFormat format,
+FolderExportSummary RunFolderExport(const OutputPlan& plan, const ConversionSettings& settings,
                                     const std::atomic<bool>& cancel,
                                     const std::function<void(std::size_t done)>& progress);
 
