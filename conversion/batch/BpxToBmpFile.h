@@ -1,9 +1,8 @@
 #pragma once
-// BPX to BMP for bpxconv: the file BPXToBMP gives, with its colour count set
-// to 256 as the viewer saves it, written at the speed of a plain copy. The
-// rows are read in large blocks and handed to the system in reverse order as
-// a list of pieces (row, padding, row, ...), so that no byte is copied in
-// between; the padding comes from one shared block of zeros.
+// BPX to BMP for a batch: the file BPXToBMP gives, with its colour count set
+// to 256 as the viewer saves it, written at the speed of a plain copy: the
+// pieces BpxBmpWriter gathers go to the system as they are, no byte copied
+// in between.
 
 #include "BpxBmpRows.h"
 #include "Format_BPX.h"
