@@ -48,8 +48,10 @@ FolderExportSummary RunFolderExport(const OutputPlan& plan, const ConversionSett
 
 // The whole export as the window's menu item does it: the dialog, the
 // question about existing files, the work off the GUI thread under a progress
-// dialog that comes up when it lasts, and the summary. Errors that stop it
-// before anything is converted (a target folder that cannot be made) escape.
+// dialog that comes up when it lasts, and the summary. Meanwhile the window
+// goes on as usual, except that it is not closed and a second export only
+// brings the running one's progress forward. Errors that stop it before
+// anything is converted (a target folder that cannot be made) escape.
 void ExportFolder(QWidget* window, const std::string& folder);
 
 // The summary box's texts.
