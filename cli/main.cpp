@@ -108,15 +108,26 @@ int printPlan(const OutputPlan& plan) {
     return allPlanned ? AllConverted : SomeFailed;
 }
 
+// The engine's settings from the command line, with the palette read.
+ConversionSettings settingsOf(const ConvertOptions& options, bool havePalette) {
+    ConversionSettings settings;
+    if (havePalette)
+        settings.palette = Palette;
+    settings.transparent = options.transparent;
+    settings.nearest = options.nearest;
+    settings.keepIndices = options.keepIndices;
+    settings.syncToDisk = options.syncToDisk;
+    return settings;
+}
+
 int convertAll(const OutputPlan& plan, const ConvertOptions& options, bool havePalette) {
     const std::vector<PlannedFile>& files = plan.files;
     ProgressLine progress(files.size(), files.size() > 1 && ::isatty(STDERR_FILENO));
     bool allConverted = true;
+    const ConversionSettings settings = settingsOf(options, havePalette);
     BatchCallbacks callbacks;
     bool warned = false;
-    callbacks.convert = [&](std::size_t i) {
-        return ConvertPlanned(files[i], options, havePalette);
-    };
+    callbacks.convert = [&](std::size_t i) { return ConvertPlanned(files[i], settings); };
     callbacks.report = [&](std::size_t, const ConversionResult& result) {
         if (result.withoutPalette && !warned) {
             warned = true;

@@ -217,6 +217,31 @@ TEST_F(BpxToBmpTest, LaterPaletteLoadDoesNotChangeAStreamConvertedEarlier) {
     EXPECT_EQ(Bytes(after.Memory() + 54, after.Memory() + 1078), table);
 }
 
+// A palette given to the conversion colours it, whatever the palette in
+// effect, both when the rows go in place (an empty memory stream) and when
+// they are written on row by row (any other stream).
+TEST_F(BpxToBmpTest, GivenPaletteColoursTheImageWhateverThePaletteInEffect) {
+    const Colours inEffect = makeColours(3), given = makeColours(9);
+    TPalette palette{};
+    for (std::size_t i = 0; i < 256; ++i) {
+        Palette[i] = {inEffect[i].blue, inEffect[i].green, inEffect[i].red, 0};
+        palette[i] = {given[i].blue, given[i].green, given[i].red, 0};
+    }
+    const TPalette before = Palette;
+    const Bytes pixels = patternPixels(5, 3);
+    const std::string path = dir.write("image.bpx", makeBpx(5, 3, pixels));
+    const Bytes expected = expectedBmp(5, 3, pixels, given, 0);
+
+    TMemoryStream empty;
+    ASSERT_TRUE(BPXToBMP(path, empty, palette));
+    EXPECT_EQ(streamBytes(empty), expected);
+    TMemoryStream written;
+    written.WriteBuffer("x", 1);
+    ASSERT_TRUE(BPXToBMP(path, written, palette));
+    EXPECT_EQ(streamBytes(written), expected);
+    EXPECT_TRUE(Palette == before) << "the palette in effect was changed";
+}
+
 // Keeps the headers and counts the rest, so the largest image converts
 // without holding 4 GB; the rows are skipped, not read, so that the test
 // checks the sizes without streaming gigabytes of zeros.

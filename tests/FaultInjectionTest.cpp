@@ -163,7 +163,7 @@ TEST(ImageFaultsWhileReading, BpxconvFileThatShrinksIsAReadErrorAndNoOutput) {
         dir.write("x.bpx", makePatternBpx(width, height));
         {
             ShrinkingSourceOutput out(target, path, sizeAfter);
-            EXPECT_THROW(WriteBpxAsBmp(path, out), EReadError);
+            EXPECT_THROW(WriteBpxAsBmp(path, out, Palette), EReadError);
         }
         EXPECT_FALSE(std::filesystem::exists(target)) << "nothing put in place";
     }

@@ -9,7 +9,6 @@
 #include "QtStrings.h"
 #include "RussianCount.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QProgressDialog>
@@ -56,53 +55,41 @@ void makeFolder(const std::string& folder) {
         throw Exception("Cannot create folder " + folder + ": " + error.message());
 }
 
-// Keeps the user's input from every widget but `allowed` for its lifetime:
-// the progress dialog blocks the window only once it is shown, and until then
-// a palette chosen would change the colours under the conversions. Painting,
-// timers and the rest go on as usual.
-class InputBlocker : public QObject {
+// An export under way: each of its conversions has its own copy of the
+// palette, so the window goes on as usual meanwhile (palettes, browsing,
+// viewing), except that it is not closed and no second export starts; a
+// second one brings the running one's progress forward instead.
+class ExportUnderWay : public QObject {
 public:
-    explicit InputBlocker(QWidget* allowed) : allowed_(allowed) {
-        QCoreApplication::instance()->installEventFilter(this);
+    ExportUnderWay(QWidget* window, QProgressDialog& progress) : window_(window) {
+        running_ = &progress;
+        window_->installEventFilter(this);
     }
-    ~InputBlocker() override { QCoreApplication::instance()->removeEventFilter(this); }
+    ~ExportUnderWay() override {
+        window_->removeEventFilter(this);
+        running_ = nullptr;
+    }
+
+    // The running export's progress dialog; none when no export runs.
+    static QProgressDialog* Running() { return running_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!isInput(event->type()))
+        if (watched != window_ || event->type() != QEvent::Close)
             return false;
-        // A window passes its input on to its widgets, which are judged
-        // then; an action's shortcut is kept from it here.
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget)
-            return event->type() == QEvent::Shortcut;
-        return widget != allowed_ && !allowed_->isAncestorOf(widget);
+        event->ignore();
+        return true;
     }
 
 private:
-    static bool isInput(QEvent::Type type) {
-        switch (type) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Wheel:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
-        case QEvent::Close:
-            return true;
-        default:
-            return false;
-        }
-    }
-
-    QWidget* allowed_;
+    static inline QProgressDialog* running_ = nullptr;
+    QWidget* window_;
 };
 
 // Runs the export on a thread of its own while the GUI thread goes on
 // handling events, with the progress dialog; returns when it has ended.
-FolderExportSummary runWithProgress(QWidget* window, const OutputPlan& plan, OutputFormat format) {
+FolderExportSummary runWithProgress(QWidget* window, const OutputPlan& plan,
+                                    const ConversionSettings& settings) {
     const std::size_t total = plan.files.size();
     std::atomic<bool> cancel = false;
     std::atomic<std::size_t> done = 0;
@@ -112,8 +99,7 @@ FolderExportSummary runWithProgress(QWidget* window, const OutputPlan& plan, Out
     QEventLoop loop;
     QProgressDialog progress(window);
     progress.setWindowTitle(Application::Title());
-    progress.setWindowModality(Qt::ApplicationModal); // no palette choice meanwhile
-    progress.setCancelButtonText("Отмена");
+    progress.setWindowModality(Qt::NonModal); // the window goes on meanwhile
     progress.setRange(0, static_cast<int>(std::min<std::size_t>(total, INT32_MAX)));
     progress.setAutoClose(false);
     progress.setAutoReset(false);
@@ -128,11 +114,11 @@ FolderExportSummary runWithProgress(QWidget* window, const OutputPlan& plan, Out
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, show);
     tick.start(ProgressTickMs);
-    InputBlocker onlyProgress(&progress);
+    ExportUnderWay underWay(window, progress);
 
     std::jthread worker([&] {
         try {
-            summary = RunFolderExport(plan, format, cancel, [&](std::size_t n) { done = n; });
+            summary = RunFolderExport(plan, settings, cancel, [&](std::size_t n) { done = n; });
         } catch (...) {
             failure = std::current_exception();
         }
@@ -166,18 +152,16 @@ std::size_t ExistingOutputs(const OutputPlan& plan) {
     return count;
 }
 
-FolderExportSummary RunFolderExport(const OutputPlan& plan, OutputFormat format,
+FolderExportSummary RunFolderExport(const OutputPlan& plan, const ConversionSettings& settings,
                                     const std::atomic<bool>& cancel,
                                     const std::function<void(std::size_t done)>& progress) {
-    ConvertOptions options;
-    options.to = format;
     FolderExportSummary summary;
     summary.total = plan.files.size();
     BatchCallbacks callbacks;
     callbacks.convert = [&](std::size_t i) {
         if (cancel)
             return ConversionResult{};
-        return ConvertPlanned(plan.files[i], options, true);
+        return ConvertPlanned(plan.files[i], settings);
     };
     callbacks.report = [&](std::size_t, const ConversionResult& result) {
         if (result.converted)
@@ -210,6 +194,12 @@ std::string ExportFailuresText(const FolderExportSummary& summary) {
 }
 
 void ExportFolder(QWidget* window, const std::string& folder) {
+    if (QProgressDialog* running = ExportUnderWay::Running()) {
+        running->show();
+        running->raise();
+        running->activateWindow();
+        return;
+    }
     FolderExportSettings settings;
     if (!Dialogs().askFolderExport(settings))
         return;
@@ -225,7 +215,9 @@ void ExportFolder(QWidget* window, const std::string& folder) {
             return;
     }
     makeFolder(job.target);
-    FolderExportSummary summary = runWithProgress(window, plan, job.format);
+    ConversionSettings conversion;
+    conversion.palette = Palette; // the one in effect now, whatever is chosen meanwhile
+    FolderExportSummary summary = runWithProgress(window, plan, conversion);
     Dialogs().inform(Application::Title(), ToQString(ExportSummaryText(summary)),
                      ToQString(ExportFailuresText(summary)));
 }

@@ -4,6 +4,7 @@
 // same output names, collisions, conversions and outputs byte for byte, on
 // every core.
 
+#include "ConversionSettings.h"
 #include "OutputPlan.h"
 
 #include <atomic>
@@ -36,18 +37,21 @@ OutputPlan PlanFolderExport(const FolderExportJob& job);
 // The planned outputs that are already there.
 std::size_t ExistingOutputs(const OutputPlan& plan);
 
-// Converts the plan on every core with the current palette; blocks. Once
-// `cancel` is set, files not yet begun are left out, while those in progress
-// are finished. `progress` is called on the thread that runs this, with the
+// Converts the plan on every core with `settings` (the window's: the palette
+// in effect when the export began); blocks. Once `cancel` is
+// set, files not yet begun are left out, while those in progress are
+// finished. `progress` is called on the thread that runs this, with the
 // number of files done so far, now and then.
-FolderExportSummary RunFolderExport(const OutputPlan& plan, OutputFormat format,
+FolderExportSummary RunFolderExport(const OutputPlan& plan, const ConversionSettings& settings,
                                     const std::atomic<bool>& cancel,
                                     const std::function<void(std::size_t done)>& progress);
 
 // The whole export as the window's menu item does it: the dialog, the
 // question about existing files, the work off the GUI thread under a progress
-// dialog that comes up when it lasts, and the summary. Errors that stop it
-// before anything is converted (a target folder that cannot be made) escape.
+// dialog that comes up when it lasts, and the summary. Meanwhile the window
+// goes on as usual, except that it is not closed and a second export only
+// brings the running one's progress forward. Errors that stop it before
+// anything is converted (a target folder that cannot be made) escape.
 void ExportFolder(QWidget* window, const std::string& folder);
 
 // The summary box's texts.

@@ -1,6 +1,7 @@
 #include "ImportPicture.h"
 
 #include "Application.h"
+#include "Conversions.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "Format_BPX.h"
@@ -42,24 +43,24 @@ std::optional<std::uint8_t> askTransparentIndex() {
     return index ? std::optional<std::uint8_t>(std::uint8_t(*index)) : std::nullopt;
 }
 
-// The BPX image of the picture in `image`, the options mended as the user
-// answers; false when the user cancelled.
+// The BPX image of the picture in `image`, in the palette in effect, the
+// settings mended as the user answers; false when the user cancelled.
 bool convert(const std::string& picture, TMemoryStream& image) {
-    ToBpxOptions options;
-    options.palette = &Palette;
+    ConversionSettings settings;
+    settings.palette = Palette;
     for (;;) {
         image.Clear();
-        ToBpxResult result = PictureToBPX(picture, image, options);
+        ToBpxResult result = PictureToBPX(picture, image, ToBpxOptionsOf(settings));
         if (result.converted)
             return true;
-        if (result.transparentNeedsIndex && !options.transparent) {
-            options.transparent = askTransparentIndex();
-            if (!options.transparent)
+        if (result.transparentNeedsIndex && !settings.transparent) {
+            settings.transparent = askTransparentIndex();
+            if (!settings.transparent)
                 return false;
-        } else if (result.missingColours && !options.nearest) {
+        } else if (result.missingColours && !settings.nearest) {
             if (!mapMissingColours(result))
                 return false;
-            options.nearest = true;
+            settings.nearest = true;
         } else {
             throw Exception(picture + ": " + result.reason);
         }

@@ -1,6 +1,7 @@
 #include "Format_BPX.h"
 
 #include "BpxBmpRows.h"
+#include "BpxBmpWriter.h"
 #include "BpxHeader.h"
 #include "FileStream.h"
 #include "FileSystem.h"
@@ -17,8 +18,8 @@ TBMPHeader BMPHeader{};
 
 namespace {
 
-// Conversions may run on several threads at once (bpxconv -j): each sets the
-// template's per-image fields and takes its own copy under this lock.
+// Conversions may run on several threads at once (bpxconv -j): each takes
+// its own copy of the template under this lock.
 std::mutex headerMutex;
 
 void setImageFields(TBMPHeader& header, const BpxBmpRows& rows) {
@@ -40,40 +41,6 @@ void readOnUpTo(TFileStream& file, std::vector<std::uint8_t>& bytes, std::size_t
             break;
     }
     bytes.resize(held);
-}
-
-// The pixel rows straight into their places in `pixels`, which the caller
-// filled with zeros: a block of rows is one read, scattered to the rows in
-// the BMP's order, and the padding stays as it is. A block that the file
-// holds as a hole (a sparse file) is not read at all: its pixels are zero
-// already, and memory never written costs nothing until it is looked at.
-void readRowsInPlace(TFileStream& file, const BpxBmpRows& rows, std::uint8_t* pixels) {
-    const std::uint32_t height = rows.picture.height;
-    const std::size_t width = rows.picture.width;
-    const std::uint32_t perBlock = rows.RowsPerBlock();
-    std::vector<iovec> pieces(perBlock);
-    for (std::uint32_t k = 0; k < height;) {
-        const std::uint32_t count = std::min(perBlock, height - k);
-        const std::uint64_t offset = rows.SourceOffset(k + count - 1);
-        if (!file.HoleSpans(offset, std::uint64_t(count) * width)) {
-            // The block's top row first, as the file holds them.
-            for (std::uint32_t i = 0; i < count; ++i)
-                pieces[i] = {pixels + std::uint64_t(k + count - 1 - i) * rows.stride, width};
-            file.SetPosition(offset);
-            file.ReadScatter(pieces.data(), static_cast<int>(count));
-        }
-        k += count;
-    }
-}
-
-// Row by row into any stream, each row followed by its padding.
-void copyRows(TFileStream& file, const BpxBmpRows& rows, TStream& stream) {
-    // In the BMP's order, the bottom row first.
-    for (std::uint32_t k = 0; k < rows.picture.height; ++k) {
-        file.SetPosition(rows.SourceOffset(k));
-        stream.CopyFrom(file, rows.picture.width);
-        stream.WriteZeros(rows.padding);
-    }
 }
 
 } // namespace
@@ -98,33 +65,30 @@ bool LoadPalette(const std::string& FileName, bool Reverse, TPalette& Dest) {
 }
 
 bool BPXToBMP(const std::string& FileName, TStream& Stream) {
+    return BPXToBMP(FileName, Stream, Palette);
+}
+
+bool BPXToBMP(const std::string& FileName, TStream& Stream, const TPalette& palette) {
     TFileStream file(FileName, TFileStream::Mode::OpenRead);
     const BpxHeaderCheck check = ReadBpxHeader(file);
     if (!check)
         return false;
-    const BpxBmpRows rows(check.header);
-    TBMPHeader header;
-    {
-        std::lock_guard<std::mutex> lock(headerMutex);
-        setImageFields(BMPHeader, rows);
-        header = BMPHeader;
-    }
+    const BpxBmpWriter bmp(check.header, palette, BmpColoursAll);
 
     // An empty memory stream (the viewer's) takes the whole image at once,
     // zero bytes that the rows are read into; any other stream is written on.
     auto* memory = dynamic_cast<TMemoryStream*>(&Stream);
-    const bool inPlace = memory != nullptr && memory->Size() == 0 && rows.ImageBytes() != 0;
+    const bool inPlace = memory != nullptr && memory->Size() == 0 && bmp.Rows().ImageBytes() != 0;
     Stream.SetPosition(0);
     if (inPlace)
-        memory->SetSize(header.File.fileSize);
+        memory->SetSize(bmp.FileSize());
     else
-        Stream.Reserve(header.File.fileSize);
-    WriteHeaders(Stream, header.File, header.Info);
-    Stream.WriteBuffer(Palette.data(), sizeof(TPalette));
+        Stream.Reserve(bmp.FileSize());
+    bmp.WriteHeaders(Stream);
     if (inPlace)
-        readRowsInPlace(file, rows, memory->Memory() + Stream.Position());
+        bmp.ReadRowsInPlace(file, memory->Memory() + Stream.Position());
     else
-        copyRows(file, rows, Stream);
+        bmp.CopyRows(file, Stream);
     Stream.SetPosition(0);
     return true;
 }

@@ -24,8 +24,8 @@ static_assert(sizeof(TPalette) == BMP_COLOUR_TABLE_8BIT);
 extern TPalette Palette;
 
 // The 54 header bytes every conversion writes: the fixed fields are set at
-// start-up, the per-image ones (file size, width, height, image size) by each
-// conversion.
+// start-up, the per-image ones (file size, width, height, image size) in each
+// conversion's own copy (BMPHeaderFor).
 struct TBMPHeader {
     BitmapFileHeader File;
     BitmapInfoHeader Info;
@@ -51,9 +51,12 @@ bool LoadPalette(const std::string& FileName, bool Reverse, TPalette& Dest);
 // Conversions may run on several threads at once, as long as no palette is
 // loaded meanwhile.
 bool BPXToBMP(const std::string& FileName, TStream& Stream);
+// As above, coloured with `palette`: for conversions that run while the
+// palette in effect may change.
+bool BPXToBMP(const std::string& FileName, TStream& Stream, const TPalette& palette);
 
 // The 54 header bytes BPXToBMP writes for an image of this size, without
-// touching BMPHeader: for writers that lay out the file themselves.
+// touching BMPHeader.
 TBMPHeader BMPHeaderFor(const BpxHeader& image);
 
 namespace Format_BPX {

@@ -1,10 +1,10 @@
 #include "PaletteRanking.h"
 
+#include "ParallelItems.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
-#include <system_error>
 #include <thread>
 
 namespace {
@@ -325,27 +325,12 @@ double ScorePalette(const NeighbourCounts& counts, const TPalette& palette,
 std::vector<RankedPalette> RankPalettes(const NeighbourCounts& counts,
                                         std::span<const TPalette> palettes,
                                         const ScoreSettings& settings) {
-    // Palettes are scored apart from each other, so on every core: the
-    // calling thread takes its share, and any helper that cannot be started
-    // leaves its share to the others.
+    // Palettes are scored apart from each other, so on every core.
     std::vector<RankedPalette> ranked(palettes.size());
-    std::atomic<std::size_t> next = 0;
-    const auto work = [&] {
-        for (std::size_t i = next++; i < palettes.size(); i = next++)
-            ranked[i] = {i, ScorePalette(counts, palettes[i], settings)};
-    };
-    {
-        std::vector<std::jthread> helpers;
-        const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-        for (std::size_t t = 1; t < std::min(cores, palettes.size()); ++t) {
-            try {
-                helpers.emplace_back(work);
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        work();
-    }
+    RunParallel(palettes.size(), std::max(1u, std::thread::hardware_concurrency()),
+                [&](std::size_t i) {
+                    ranked[i] = {i, ScorePalette(counts, palettes[i], settings)};
+                });
     std::stable_sort(
         ranked.begin(), ranked.end(),
         [](const RankedPalette& a, const RankedPalette& b) { return a.score < b.score; });

@@ -7,6 +7,7 @@
 #include "ExportFolder.h"
 #include "FileListBox.h"
 #include "FolderExportDialog.h"
+#include "Format_BPX.h"
 #include "StartedWindow.h"
 #include "WindowActions.h"
 
@@ -203,8 +204,7 @@ TEST_F(ExportingMany, CancelStopsAfterTheFilesInProgressAndLeavesOnlyWholeFiles)
         auto* progress = form.findChild<QProgressDialog*>();
         if (!progress)
             return;
-        if (++ticksDuringExport == 1) // the window takes no input meanwhile
-            QTest::keyClick(form.windowHandle(), Qt::Key_I, Qt::ControlModifier);
+        ++ticksDuringExport;
         label = progress->labelText();
         button = progress->findChild<QPushButton*>()->text();
         if (!progress->wasCanceled() && fs::exists(target) && !fs::is_empty(target)) {
@@ -219,7 +219,6 @@ TEST_F(ExportingMany, CancelStopsAfterTheFilesInProgressAndLeavesOnlyWholeFiles)
     exportTo(target, true, false);
     watcher.stop();
     EXPECT_GT(ticksDuringExport, 0);
-    EXPECT_TRUE(started.dialogs.opens.empty()) << "Ctrl+I reached the window";
     EXPECT_TRUE(QRegularExpression("^Экспорт: \\d+ из 100$").match(label).hasMatch())
         << label.toStdString();
     EXPECT_EQ(button, "Отмена");
@@ -236,6 +235,58 @@ TEST_F(ExportingMany, CancelStopsAfterTheFilesInProgressAndLeavesOnlyWholeFiles)
     EXPECT_EQ(started.dialogs.informed[0].text.toStdString(),
               "Экспорт отменён. Преобразовано изображений: " + std::to_string(written.size()) +
                   " из " + std::to_string(kFiles) + ".");
+}
+
+// Each file is converted in the palette in effect when the export began: a
+// palette chosen meanwhile colours the window's picture, not the files. The
+// window goes on as usual, but a second export and closing the window wait.
+TEST_F(ExportingMany, APaletteChosenMeanwhileChangesNoFileAndASecondExportOrACloseWaits) {
+    started.dir.write("Pal/other.pal", makePal(makeColours(7)));
+    form.FileListBox2->Refresh();
+    const std::string target = outside.file("out");
+    const std::string expected = outside.file("by-bpxconv"); // in Pal/003W.PAL, the default
+    BpxconvRun run =
+        runBpxconvIn(started.folder(),
+                     {"-t", "png", "-o", QString::fromStdString(expected + "/"), "-r", "many"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+
+    int ticksDuringExport = 0;
+    std::size_t writtenBeforeTheChoice = kFiles;
+    bool paletteChanged = false, closed = true;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (!form.findChild<QProgressDialog*>() || ++ticksDuringExport != 1)
+            return;
+        writtenBeforeTheChoice = 0;
+        for (const auto& entry : fs::directory_iterator(target))
+            writtenBeforeTheChoice += entry.path().extension() == ".png";
+        const TPalette before = Palette;
+        clickEntry(*form.FileListBox2, "other.pal");
+        paletteChanged = Palette != before;
+        form.N5->trigger();
+        closed = form.close();
+    });
+    watcher.start(5);
+    exportTo(target, true, false);
+    watcher.stop();
+
+    ASSERT_GT(ticksDuringExport, 0);
+    ASSERT_LT(writtenBeforeTheChoice, std::size_t(kFiles)) << "the export ended before the choice";
+    EXPECT_TRUE(paletteChanged) << "the palette list took no click during the export";
+    EXPECT_EQ(started.dialogs.exportsAsked.size(), 1u) << "a second export began";
+    EXPECT_FALSE(closed) << "the window closed during the export";
+    EXPECT_TRUE(form.isVisible());
+    const Tree written = treeOf(target);
+    const Tree all = treeOf(expected);
+    ASSERT_EQ(all.size(), std::size_t(kFiles));
+    ASSERT_EQ(written.size(), all.size());
+    for (const auto& [name, bytes] : all) {
+        ASSERT_TRUE(written.count(name)) << name;
+        EXPECT_EQ(written.at(name), bytes) << name;
+    }
+    ASSERT_EQ(started.dialogs.informed.size(), 1u);
+    EXPECT_EQ(started.dialogs.informed[0].text.toStdString(),
+              "Преобразовано изображений: 100 из 100.");
 }
 
 TEST(FolderExportDialog, OffersPngWithoutSubfoldersAndNeedsAFolder) {

@@ -1,14 +1,8 @@
 #include "ConvertFile.h"
 
-#include "BpxToBmpFile.h"
 #include "DeferredOutputFile.h"
 #include "Exceptions.h"
 #include "StreamFailure.h"
-
-ConversionResult ConvertFile(const std::string& input, const std::string& output, bool syncToDisk) {
-    return ConvertFile(input, output, syncToDisk,
-                       [&input](DeferredOutputFile& out) { return WriteBpxAsBmp(input, out); });
-}
 
 ConversionResult ConvertFile(const std::string& input, const std::string& output, bool syncToDisk,
                              const WriteOutput& write) {

@@ -1,7 +1,6 @@
 #pragma once
-// One input to one output, written atomically. The BPX-to-BMP conversion
-// gives the BMP file the viewer saves for the image, i.e. the converter's
-// image with its colour count set to 256.
+// One input to one output, written atomically, by whichever writer the
+// direction takes (see Conversions.h).
 
 #include <cstdint>
 #include <functional>
@@ -16,16 +15,14 @@ struct ConversionResult {
     bool withoutPalette = false;    // converted with no palette at all (see Conversions.h)
 };
 
-// Never throws for a fault of the input or the output: the message names the
-// file at fault and gives the reason. The output appears whole or not at
-// all; an older file of its name is replaced only by a complete one.
-ConversionResult ConvertFile(const std::string& input, const std::string& output, bool syncToDisk);
-
 // Writes the output of an input into `out`; returns an empty string, or why
 // there is nothing to save. May throw the stream errors ConvertFile reports.
 using WriteOutput = std::function<std::string(DeferredOutputFile& out)>;
 
-// As above, with the output written by `write`.
+// The output written by `write`. Never throws for a fault of the input or
+// the output: the message names the file at fault and gives the reason. The
+// output appears whole or not at all; an older file of its name is replaced
+// only by a complete one.
 ConversionResult ConvertFile(const std::string& input, const std::string& output, bool syncToDisk,
                              const WriteOutput& write);
 

@@ -1,12 +1,11 @@
 #include "BatchRunner.h"
 
-#include <atomic>
+#include "ParallelItems.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -18,23 +17,21 @@ public:
     Batch(std::size_t count, const BatchCallbacks& callbacks)
         : callbacks_(callbacks), results_(count) {}
 
-    // A worker: takes the next item until none is left. Only the last item
+    // Converts item i, on whichever thread takes it. Only the last item
     // wakes the reporter, which otherwise looks in every progress interval:
     // waking it for each of a thousand small files cost more than converting
     // them.
-    void Work() {
-        for (std::size_t i = next_++; i < results_.size(); i = next_++) {
-            ConversionResult result = convertSafely(i);
-            bool last = false;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                bytes_ += result.bytesWritten;
-                last = ++done_ == results_.size();
-                results_[i] = std::move(result);
-            }
-            if (last)
-                finished_.notify_one();
+    void Convert(std::size_t i) {
+        ConversionResult result = convertSafely(i);
+        bool last = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            bytes_ += result.bytesWritten;
+            last = ++done_ == results_.size();
+            results_[i] = std::move(result);
         }
+        if (last)
+            finished_.notify_one();
     }
 
     // Reports results in order as they come in, until the last one.
@@ -71,7 +68,6 @@ private:
     }
 
     const BatchCallbacks& callbacks_;
-    std::atomic<std::size_t> next_{0};
     std::mutex mutex_;
     std::condition_variable finished_;
     std::vector<std::optional<ConversionResult>> results_; // done but not yet reported
@@ -83,15 +79,10 @@ private:
 
 void RunBatch(std::size_t count, unsigned threads, const BatchCallbacks& callbacks) {
     Batch batch(count, callbacks);
-    std::vector<std::jthread> workers;
-    for (unsigned t = 0; t < threads && t < count; ++t) {
-        try {
-            workers.emplace_back([&batch] { batch.Work(); });
-        } catch (const std::system_error&) {
-            break; // go on with the threads there are
-        }
-    }
-    if (workers.empty())
-        batch.Work();
+    // The calling thread reports while the workers convert; it converts too
+    // only when no worker could be started.
+    ParallelItems workers(count, threads, [&batch](std::size_t i) { batch.Convert(i); });
+    if (workers.Threads() == 0)
+        workers.TakeShare();
     batch.ReportAll();
 }

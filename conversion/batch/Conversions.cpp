@@ -1,6 +1,7 @@
 #include "Conversions.h"
 
 #include "BpxInput.h"
+#include "BpxToBmpFile.h"
 #include "DeferredOutputFile.h"
 #include "FileStream.h"
 #include "FileSystem.h"
@@ -28,25 +29,32 @@ std::string pngRefusal(const std::string& input) {
     return ReadBpxInput(file).refusal;
 }
 
-WriteOutput pngWriter(const std::string& input, const ConvertOptions& options) {
-    return [&input, &options](DeferredOutputFile& out) -> std::string {
+// The colours of BPX images: all black without a palette.
+const TPalette& coloursOf(const ConversionSettings& settings) {
+    static const TPalette allBlack{};
+    return settings.palette ? *settings.palette : allBlack;
+}
+
+WriteOutput bmpWriter(const std::string& input, const ConversionSettings& settings) {
+    return [&input, &settings](DeferredOutputFile& out) {
+        return WriteBpxAsBmp(input, out, coloursOf(settings));
+    };
+}
+
+WriteOutput pngWriter(const std::string& input, const ConversionSettings& settings) {
+    return [&input, &settings](DeferredOutputFile& out) -> std::string {
         if (std::string refusal = pngRefusal(input); !refusal.empty())
             return refusal;
-        if (!BPXToPNG(input, out, Palette, options.transparent))
+        if (!BPXToPNG(input, out, coloursOf(settings), settings.transparent))
             return NotBpxImage; // changed since the look above
         return {};
     };
 }
 
-WriteOutput bpxWriter(const std::string& input, const ConvertOptions& options, bool havePalette,
+WriteOutput bpxWriter(const std::string& input, const ConversionSettings& settings,
                       bool& copiedWithoutPalette) {
-    return [&input, &options, havePalette, &copiedWithoutPalette](DeferredOutputFile& out) {
-        ToBpxOptions how;
-        how.palette = havePalette ? &Palette : nullptr;
-        how.keepIndices = options.keepIndices;
-        how.nearest = options.nearest;
-        how.transparent = options.transparent;
-        ToBpxResult result = PictureToBPX(input, out, how);
+    return [&input, &settings, &copiedWithoutPalette](DeferredOutputFile& out) {
+        ToBpxResult result = PictureToBPX(input, out, ToBpxOptionsOf(settings));
         copiedWithoutPalette = result.indicesCopiedWithoutPalette;
         return result.converted ? std::string() : result.reason;
     };
@@ -54,8 +62,16 @@ WriteOutput bpxWriter(const std::string& input, const ConvertOptions& options, b
 
 } // namespace
 
-ConversionResult ConvertPlanned(const PlannedFile& file, const ConvertOptions& options,
-                                bool havePalette) {
+ToBpxOptions ToBpxOptionsOf(const ConversionSettings& settings) {
+    ToBpxOptions how;
+    how.palette = settings.palette ? &*settings.palette : nullptr;
+    how.keepIndices = settings.keepIndices;
+    how.nearest = settings.nearest;
+    how.transparent = settings.transparent;
+    return how;
+}
+
+ConversionResult ConvertPlanned(const PlannedFile& file, const ConversionSettings& settings) {
     if (!file.refusal.empty())
         return Failed(file.input, file.refusal);
     if (file.makeFolder && FileExists(file.input)) {
@@ -63,21 +79,23 @@ ConversionResult ConvertPlanned(const PlannedFile& file, const ConvertOptions& o
             return Failed(std::filesystem::path(file.output).parent_path().string(),
                           "cannot create folder: " + fault);
     }
+    const bool havePalette = settings.palette.has_value();
     ConversionResult result;
     bool copiedWithoutPalette = false;
     switch (file.format) {
     case OutputFormat::Bmp:
-        result = ConvertFile(file.input, file.output, options.syncToDisk);
+        result = ConvertFile(file.input, file.output, settings.syncToDisk,
+                             bmpWriter(file.input, settings));
         result.withoutPalette = result.converted && !havePalette;
         break;
     case OutputFormat::Png:
-        result = ConvertFile(file.input, file.output, options.syncToDisk,
-                             pngWriter(file.input, options));
+        result = ConvertFile(file.input, file.output, settings.syncToDisk,
+                             pngWriter(file.input, settings));
         result.withoutPalette = result.converted && !havePalette;
         break;
     case OutputFormat::Bpx:
-        result = ConvertFile(file.input, file.output, options.syncToDisk,
-                             bpxWriter(file.input, options, havePalette, copiedWithoutPalette));
+        result = ConvertFile(file.input, file.output, settings.syncToDisk,
+                             bpxWriter(file.input, settings, copiedWithoutPalette));
         result.withoutPalette = result.converted && copiedWithoutPalette;
         break;
     }
