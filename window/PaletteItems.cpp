@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <algorithm>
 
 namespace {
 
@@ -123,12 +124,23 @@ void TForm1::createRankingItem() {
 void TForm1::RankPalettesClick(QObject*) {
     if (Image1->Bitmap().Empty())
         return;
-    TRankingDialog dialog(RankListedPalettes(Image1->Bitmap(), FileListBox2->Directory(),
-                                             FileListBox2->FileNames(), CheckBox1->isChecked()),
-                          this);
-    connect(&dialog, &TRankingDialog::chosen, this, [this](int row) {
-        FileListBox2->SetItemIndex(row);
-        RunGuarded([this] { FileListBox2Click(FileListBox2); });
-    });
+    PaletteReadOptions options;
+    options.blueFirst = !CheckBox1->isChecked();
+    TRankingDialog dialog(Image1->Bitmap(), FileListBox2->Directory(), options, this);
+    connect(&dialog, &TRankingDialog::chosen, this,
+            [this](const QString& name, const TPalette& palette) {
+                const std::vector<std::string>& listed = FileListBox2->FileNames();
+                const auto at = std::find(listed.begin(), listed.end(), name.toStdString());
+                if (at != listed.end()) {
+                    FileListBox2->SetItemIndex(int(at - listed.begin()));
+                    RunGuarded([this] { FileListBox2Click(FileListBox2); });
+                    return;
+                }
+                // A palette file the list's mask leaves out (a GIMP palette,
+                // say): its colours as ranked, and no row of the list chosen.
+                FileListBox2->SetItemIndex(-1);
+                Palette = palette;
+                Image1->SetColourTable(Palette);
+            });
     dialog.exec();
 }
