@@ -127,19 +127,27 @@ int TRankingDialog::ScoredCount() const {
     return scored_->load();
 }
 
-// The folder is read: its palettes are scored, on every core, one at a time
-// each; the rows come as their scores do.
+// The folder is read: its palettes are scored in the background, the rows
+// coming as their scores do.
 void TRankingDialog::startScoring() {
     if (reading_.isCanceled())
         return;
-    palettes_ = std::make_shared<const FolderPalettes>(reading_.result());
+    try {
+        palettes_ = std::make_shared<const FolderPalettes>(reading_.result());
+    } catch (const std::exception& e) { // out of memory, say: the work's own errors are reasons
+        FolderPalettes none;
+        none.fault = e.what();
+        palettes_ = std::make_shared<const FolderPalettes>(std::move(none));
+    }
     QStringList notes;
+    if (!palettes_->leftOut.empty())
+        notes << "Пропущены:";
     for (const std::string& reason : palettes_->leftOut)
         notes << QString::fromStdString(reason);
     if (!palettes_->fault.empty())
         notes << QString::fromStdString(palettes_->fault);
     if (!notes.isEmpty()) {
-        LeftOut->setText("Пропущены:\n" + notes.join('\n'));
+        LeftOut->setText(notes.join('\n'));
         LeftOut->show();
     }
     if (palettes_->palettes.empty()) {
@@ -154,13 +162,19 @@ void TRankingDialog::startScoring() {
             addScored(i, scoring_.resultAt(i));
     });
     connect(&scoring_, &QFutureWatcherBase::finished, this, &TRankingDialog::finishRanking);
-    // The work shares the counts and keeps a count of its own; nothing of
-    // the dialog.
-    scoring_.setFuture(QtConcurrent::mapped(
-        palettes_->palettes, [counts = counts_, scored = scored_](const TPalette& palette) {
-            const double score = ScorePalette(*counts, palette);
-            ++*scored;
-            return score;
+    // One palette after another on one thread of Qt's pool, so that the
+    // window keeps a core and a stop waits for one palette at most. The
+    // work shares the counts and the palettes and keeps a count of its
+    // own; nothing of the dialog.
+    scoring_.setFuture(QtConcurrent::run(
+        [counts = counts_, palettes = palettes_, scored = scored_](QPromise<double>& promise) {
+            const int total = int(palettes->palettes.size());
+            promise.setProgressRange(0, total);
+            for (int i = 0; i < total && !promise.isCanceled(); ++i) {
+                promise.addResult(ScorePalette(*counts, palettes->palettes[std::size_t(i)]), i);
+                ++*scored;
+                promise.setProgressValue(i + 1);
+            }
         }));
 }
 

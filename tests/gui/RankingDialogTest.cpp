@@ -222,8 +222,8 @@ TEST(RankingDialogChoice, APaletteOutsideTheListIsAppliedAsRanked) {
 }
 
 // Many palettes for a picture of every index beside every other: scoring
-// them all takes seconds, longer than any check here waits for a first row.
-constexpr int ManyPalettes = 300;
+// them all takes half a minute, far longer than any check here waits.
+constexpr int ManyPalettes = 500;
 
 Files manyPalettes() {
     std::mt19937 random(11);
@@ -245,32 +245,38 @@ Bytes noisePicture() {
     return makeBpx(256, 256, pixels);
 }
 
-// Opens at once, rows coming later, the progress shown while the work lasts;
-// "Закрыть" then stops the work, and the dialog goes without waiting for it.
+// Waits for the dialog's first row; true when it came while the work went on.
+bool firstRowCame(TRankingDialog& dialog) {
+    QSignalSpy added(dialog.Table->model(), &QAbstractItemModel::rowsInserted);
+    return (dialog.Table->topLevelItemCount() > 0 || added.wait(30000)) && dialog.Ranking();
+}
+
+void clickClose(TRankingDialog& dialog) {
+    QPushButton* close = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close);
+    EXPECT_EQ(close->text(), "Закрыть");
+    QTest::mouseClick(close, Qt::LeftButton);
+}
+
+// Opens at once, the rows coming later; "Закрыть" then stops the work, and
+// the dialog goes without waiting for more than the palettes being scored.
 TEST(RankingDialogWork, OpensBeforeTheScoringEndsFillsAsItGoesAndStopsWhenClosed) {
     RankingWindow w(noisePicture(), manyPalettes());
-    int shownAtOnce = -1, rowsAtClose = -1, scoredAtClose = -1, scoredAfter = -1;
+    int shownAtOnce = -1, scoredAtClose = -1, scoredAfter = -1;
     ASSERT_TRUE(w.withDialog([&](TRankingDialog& dialog) {
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_TRUE(dialog.Ranking());
         shownAtOnce = dialog.Table->topLevelItemCount();
-        QSignalSpy added(dialog.Table->model(), &QAbstractItemModel::rowsInserted);
-        ASSERT_TRUE(added.wait(30000)) << "no row came";
+        ASSERT_TRUE(firstRowCame(dialog));
         EXPECT_GT(dialog.Table->topLevelItemCount(), shownAtOnce);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.Progress->isVisible(); }, 30000));
-        EXPECT_TRUE(dialog.Ranking());
-        EXPECT_EQ(dialog.Progress->maximum(), ManyPalettes);
 
         QSignalSpy finished(&dialog, &TRankingDialog::rankingFinished);
-        QPushButton* close = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close);
-        EXPECT_EQ(close->text(), "Закрыть");
-        QTest::mouseClick(close, Qt::LeftButton);
+        clickClose(dialog);
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_FALSE(dialog.Ranking());
         EXPECT_EQ(finished.count(), 1);
-        rowsAtClose = dialog.Table->topLevelItemCount();
+        const int rowsAtClose = dialog.Table->topLevelItemCount();
         scoredAtClose = dialog.ScoredCount();
-        // What was being scored ends; nothing else starts.
+        // What was being scored ends; nothing else starts, nor shows.
         QThreadPool::globalInstance()->waitForDone();
         QApplication::processEvents();
         scoredAfter = dialog.ScoredCount();
@@ -278,8 +284,23 @@ TEST(RankingDialogWork, OpensBeforeTheScoringEndsFillsAsItGoesAndStopsWhenClosed
     }));
     EXPECT_LT(shownAtOnce, ManyPalettes);
     EXPECT_GE(scoredAfter, scoredAtClose);
-    EXPECT_LE(scoredAfter, scoredAtClose + QThreadPool::globalInstance()->maxThreadCount());
+    EXPECT_LE(scoredAfter, scoredAtClose + 1); // the one being scored
     EXPECT_LT(scoredAfter, ManyPalettes);
+}
+
+// Work that lasts shows its progress, out of every palette of the folder.
+TEST(RankingDialogWork, ShowsTheProgressWhileTheWorkLasts) {
+    RankingWindow w(noisePicture(), manyPalettes());
+    ASSERT_TRUE(w.withDialog([&](TRankingDialog& dialog) {
+        ASSERT_TRUE(firstRowCame(dialog));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return dialog.Progress->isVisible() || !dialog.Ranking(); }, 30000));
+        EXPECT_TRUE(dialog.Progress->isVisible());
+        EXPECT_EQ(dialog.Progress->maximum(), ManyPalettes);
+        EXPECT_GT(dialog.Progress->value(), 0);
+        clickClose(dialog);
+        EXPECT_FALSE(dialog.Progress->isVisible());
+    }));
 }
 
 // Closed while the folder is still being read or the first palettes scored:
