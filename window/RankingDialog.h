@@ -22,7 +22,6 @@
 class QLabel;
 class QProgressBar;
 class QTreeWidget;
-class QTreeWidgetItem;
 struct NeighbourCounts;
 
 class TRankingDialog : public QDialog {
@@ -36,7 +35,7 @@ public:
     // bitmap is read here only: the work keeps what it needs of it.
     TRankingDialog(const TBitmap& bitmap, const std::string& folder,
                    const PaletteReadOptions& options, QWidget* parent);
-    // Waits for the palettes being scored at this moment; no other is begun.
+    // Waits for the palette being scored at this moment; no other is begun.
     ~TRankingDialog() override;
 
     // Closing, choosing or cancelling stops the work.
