@@ -10,6 +10,7 @@
 #include "PaletteFile.h"
 #include "PaletteRanking.h"
 #include "RankBenchSet.h"
+#include "RankingVariants.h"
 #include "StructuredArt.h"
 
 #include <benchmark/benchmark.h>
@@ -89,6 +90,7 @@ void addFromFolder(RankSet& set, const fs::path& folder) {
 struct Tried {
     const char* what;
     ScoreSettings settings;
+    bool theRanking = false; // the ranking's own score: PaletteRanking.h's, not the variants'
 };
 
 // Each way of scoring tried, in the order tried; the default last.
@@ -190,7 +192,7 @@ const std::vector<Tried>& triedScores() {
         {"... moved by 1 to 6, apart x0.25, x spread^-0.04", refined(true, 0.25, 6, 2, 0.04)},
         {"... moved by 1 to 8, apart x0.25, x spread^-0.04, power 1",
          refined(true, 0.25, 8, 1, 0.04)},
-        {"... moved by 1 to 8, apart x0.25, x spread^-0.04 (the default)", ScoreSettings{}},
+        {"... moved by 1 to 8, apart x0.25, x spread^-0.04 (the default)", ScoreSettings{}, true},
     };
     return tried;
 }
@@ -202,11 +204,13 @@ struct Accuracy {
 
 // With `ownFamily`, each picture against its palette's look-alikes only:
 // the palettes whose names start as the picture's does, up to the '/'.
-Accuracy measure(const RankSet& set, const std::vector<RankCase>& cases,
-                 const ScoreSettings& settings, bool ownFamily) {
+Accuracy measure(const RankSet& set, const std::vector<RankCase>& cases, const Tried& tried,
+                 bool ownFamily) {
     Accuracy accuracy;
     for (const RankCase& c : cases) {
-        std::vector<RankedPalette> ranked = RankPalettes(c.counts, set.palettes, settings);
+        std::vector<RankedPalette> ranked =
+            tried.theRanking ? RankPalettes(c.counts, set.palettes)
+                             : RankVariant(c.counts, set.palettes, tried.settings);
         const std::string family = c.name.substr(0, c.name.find('/'));
         if (ownFamily)
             std::erase_if(ranked, [&](const RankedPalette& r) {
@@ -235,7 +239,7 @@ void printAccuracy(const RankSet& set, const char* label, const std::vector<Rank
     std::printf("%-66s %8s %8s\n", "score", "top-1", "top-3");
     Accuracy best;
     for (const Tried& tried : triedScores()) {
-        Accuracy a = measure(set, cases, tried.settings, ownFamily);
+        Accuracy a = measure(set, cases, tried, ownFamily);
         std::printf("%-66s %7.1f%% %7.1f%%\n", tried.what, 100.0 * a.top1 / cases.size(),
                     100.0 * a.top3 / cases.size());
         if (std::strstr(tried.what, "the default"))
@@ -245,12 +249,27 @@ void printAccuracy(const RankSet& set, const char* label, const std::vector<Rank
         std::printf("  default misses %s\n", miss.c_str());
 }
 
+// The variants' defaults are the ranking's own score: true when they still
+// give its scores, so that the table compares the ranking with what it beat.
+bool variantsMatchTheRanking(const RankSet& set) {
+    for (const RankCase& c : set.cases)
+        for (const TPalette& palette : set.palettes)
+            if (ScoreVariant(c.counts, palette, {}) != ScorePalette(c.counts, palette)) {
+                std::fprintf(stderr, "%s: the variants' defaults score unlike the ranking\n",
+                             c.name.c_str());
+                return false;
+            }
+    return true;
+}
+
 int runAccuracy(int argc, char** argv) {
     RankSet set;
     addCodeMade(set);
     const std::size_t codeMade = set.cases.size();
     if (argc > 2)
         addFromFolder(set, argv[2]);
+    if (!variantsMatchTheRanking(set))
+        return 1;
     const std::vector<RankCase> made(set.cases.begin(), set.cases.begin() + codeMade);
     const std::vector<RankCase> installed(set.cases.begin() + codeMade, set.cases.end());
     printAccuracy(set, "Pictures made in code", made, true);

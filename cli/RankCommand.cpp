@@ -4,66 +4,23 @@
 #include "BpxInput.h"
 #include "Exceptions.h"
 #include "FileStream.h"
-#include "FolderContents.h"
-#include "PaletteFile.h"
+#include "FolderPalettes.h"
 #include "PaletteRanking.h"
 #include "ReportLines.h"
-
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
 enum RankStatus { AllRanked = 0, SomeNotRanked = 1, FolderFault = 2 };
 
-struct FolderPalettes {
-    std::vector<std::string> names;
-    std::vector<TPalette> palettes;
-};
-
-// Every file of the folder that the palette reader accepts, in the order of
-// the viewer's palette list; the others are named as left out. Empty, with
-// `fault` set, when the folder cannot be read.
-FolderPalettes readFolderPalettes(const ConvertOptions& options, ReportLines& report,
-                                  std::string& fault) {
-    FolderPalettes found;
-    const std::string& folder = options.rankPalettes;
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) {
-        fault = folder + ": not a folder";
-        return found;
-    }
-    FolderContents contents;
-    try {
-        contents = ReadFolder(folder);
-    } catch (const Exception& e) {
-        fault = folder + ": cannot read folder: " + e.Message();
-        return found;
-    }
+// The folder's palettes; each file left out is named as such.
+FolderPalettes readFolderPalettes(const ConvertOptions& options, ReportLines& report) {
     PaletteReadOptions read;
     read.blueFirst = options.paletteBlueFirst;
     read.vga6 = options.vga6;
-    for (const std::string& name : contents.files) {
-        TPalette palette{};
-        PaletteFileResult result =
-            ReadPaletteFile((std::filesystem::path(folder) / name).string(), read, palette);
-        if (!result.Ok()) {
-            report.Error("warning: left out: " + result.reason);
-            continue;
-        }
-        found.names.push_back(name);
-        found.palettes.push_back(palette);
-    }
-    if (found.palettes.empty())
-        fault = folder + ": no palette files";
+    FolderPalettes found = ReadFolderPalettes(options.rankPalettes, read);
+    for (const std::string& reason : found.leftOut)
+        report.Error("warning: left out: " + reason);
     return found;
-}
-
-std::string scoreText(double score) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", score);
-    return text;
 }
 
 void printRanking(const std::string& input, const std::vector<RankedPalette>& ranked,
@@ -74,7 +31,7 @@ void printRanking(const std::string& input, const std::vector<RankedPalette>& ra
         for (std::size_t i = 0; i < ranked.size(); ++i)
             line += std::string(i ? ", " : "") + "{\"rank\": " + std::to_string(i + 1) +
                     ", \"name\": " + JsonString(found.names[ranked[i].palette]) +
-                    ", \"score\": " + scoreText(ranked[i].score) + "}";
+                    ", \"score\": " + ScoreText(ranked[i].score) + "}";
         report.Line(line + "]}");
         return;
     }
@@ -83,7 +40,7 @@ void printRanking(const std::string& input, const std::vector<RankedPalette>& ra
         report.Line((first ? "" : "\n") + input + ":");
     for (std::size_t i = 0; i < ranked.size(); ++i)
         report.Line(std::to_string(i + 1) + " " + found.names[ranked[i].palette] + " " +
-                    scoreText(ranked[i].score));
+                    ScoreText(ranked[i].score));
 }
 
 // The counts of one input, or false after naming its fault.
@@ -103,10 +60,9 @@ bool countInput(const std::string& input, NeighbourCounts& counts, ReportLines& 
 
 int RankPalettesCommand(const ConvertOptions& options) {
     ReportLines report;
-    std::string fault;
-    const FolderPalettes found = readFolderPalettes(options, report, fault);
-    if (!fault.empty()) {
-        report.Error(fault);
+    const FolderPalettes found = readFolderPalettes(options, report);
+    if (!found.fault.empty()) {
+        report.Error(found.fault);
         return FolderFault;
     }
     int status = AllRanked;

@@ -234,12 +234,9 @@ TEST(PaletteRankFramedTiles, APaletteThatBlackensMostIndicesComesLast) {
 // percent. Without the comparison with the picture moved through the palette
 // and without the preference for contrast, which the look-alikes above and
 // below judge.
-ScoreSettings fitAlone() {
-    ScoreSettings settings;
-    settings.apartWeight = 1;
-    settings.shifts = 0;
-    settings.contrastPower = 0;
-    return settings;
+double fitAlone(const NeighbourCounts& counts, const TPalette& palette) {
+    const NeighbourFit fit = FitNeighbours(counts, palette);
+    return 100 * (fit.nearness + fit.apart) / 2;
 }
 struct HandScore {
     const char* name;
@@ -285,7 +282,7 @@ class PaletteScoreByHand : public ::testing::TestWithParam<HandScore> {};
 
 TEST_P(PaletteScoreByHand, IsTheRuleWorkedOut) {
     const HandScore& c = GetParam();
-    EXPECT_NEAR(ScorePalette(countsOf(c.pixels, c.width), c.palette, fitAlone()), c.expected, 1e-9);
+    EXPECT_NEAR(fitAlone(countsOf(c.pixels, c.width), c.palette), c.expected, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -248,10 +248,10 @@ void TForm1::connectHandlers() {
         ThumbnailView->ThumbnailsItem->setChecked(false);
         RunGuarded([&] { openRow(row); });
     });
-    connect(Ranking, &TRankingItem::paletteChosen, this, [this](int row) {
-        FileListBox2->SetItemIndex(row);
-        RunGuarded([this] { FileListBox2Click(FileListBox2); });
-    });
+    connect(Ranking, &TRankingItem::paletteChosen, this,
+            [this](const QString& name, const TPalette& palette) {
+                RunGuarded([&] { applyRankedPalette(name.toStdString(), palette); });
+            });
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -323,6 +323,22 @@ void TForm1::FormShow(QObject*) {
 void TForm1::FileListBox2Click(QObject*) {
     LoadPalette(FileListBox2->FileName(), CheckBox1->isChecked(), Palette);
     Image1->SetColourTable(Palette); // a palette is a colour table
+    emit paletteChanged();
+}
+
+// A palette chosen in the ranking dialog applies as a click on its row of
+// the palette list; a file the list's mask leaves out (a GIMP palette, say)
+// applies with its colours as ranked, and no row of the list is chosen.
+void TForm1::applyRankedPalette(const std::string& name, const TPalette& palette) {
+    const std::vector<std::string>& listed = FileListBox2->FileNames();
+    if (const auto at = std::find(listed.begin(), listed.end(), name); at != listed.end()) {
+        FileListBox2->SetItemIndex(int(at - listed.begin()));
+        FileListBox2Click(FileListBox2);
+        return;
+    }
+    FileListBox2->SetItemIndex(-1);
+    Palette = palette;
+    Image1->SetColourTable(Palette);
     emit paletteChanged();
 }
 

@@ -6,6 +6,7 @@
 // through signals.
 
 #include "Dialogs.h"
+#include "Format_BPX.h" // TPalette
 #include "ScrollBox.h" // ScrollBox1 is used as the QScrollArea it is
 
 #include <QMainWindow>
@@ -118,6 +119,7 @@ private:
     const TBitmap& selectedPicture();
     void showPictureSize(int width, int height);
     void openWrittenImage(const std::string& path);
+    void applyRankedPalette(const std::string& name, const TPalette& palette);
     void restoreSettings();
     void saveSettings() const;
 

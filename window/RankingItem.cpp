@@ -22,9 +22,9 @@ void TRankingItem::RankPalettesClick(QObject*) {
     const TBitmap& picture = picture_();
     if (picture.Empty())
         return;
-    TRankingDialog dialog(RankListedPalettes(picture, palettes_->Directory(),
-                                             palettes_->FileNames(), reverse_->isChecked()),
-                          window_);
+    PaletteReadOptions options;
+    options.blueFirst = !reverse_->isChecked(); // the box ticked: red, green, blue
+    TRankingDialog dialog(picture, palettes_->Directory(), options, window_);
     connect(&dialog, &TRankingDialog::chosen, this, &TRankingItem::paletteChosen);
     dialog.exec();
 }

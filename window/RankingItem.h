@@ -2,6 +2,9 @@
 // "Подобрать палитру..." in the "Вид" menu: the palette list's palettes
 // ranked for the picture, in the ranking dialog; the one chosen there is
 // handed to the window to apply as a click in the palette list applies it.
+// The dialog ranks the list's folder as bpxconv --rank-palettes ranks it.
+
+#include "Format_BPX.h"
 
 #include <QObject>
 #include <functional>
@@ -31,8 +34,9 @@ public:
     void RankPalettesClick(QObject* Sender);
 
 signals:
-    // The palette list's row of the palette chosen in the dialog.
-    void paletteChosen(int row);
+    // The palette chosen in the dialog: its file's name in the list's
+    // folder, and its colours as they were ranked.
+    void paletteChosen(const QString& name, const TPalette& palette);
 
 private:
     const TFileListBox* palettes_;

@@ -7,56 +7,50 @@
 #include <limits>
 #include <thread>
 
+// The weights below are the best found on the benchmark set; the other ways
+// tried are bench/RankingVariants.h's, for palette_rank_bench --accuracy.
+
 namespace {
+
+// How much the share of colours whose nearest colour is never beside them
+// counts beside the nearness of neighbours.
+constexpr double ApartWeight = 0.25;
+// How many moves of the picture through the palette its fit is compared
+// with, and the power of the fit over their mean that the score is
+// multiplied by.
+constexpr int Shifts = 8;
+constexpr double ShiftPower = 2;
+// The power of (the largest distance / the spread of the picture's colours)
+// that the score is multiplied by: a dimmed or greyed copy of a palette
+// loses by it.
+constexpr double ContrastPower = 0.04;
 
 struct Colour {
     double red, green, blue;
 };
 
-// The only place that names the entry's fields.
-Colour colourOf(const TPaletteEntry& entry) {
-    return {double(entry.Red), double(entry.Green), double(entry.Blue)};
-}
-
-// The eye's sensitivity, roughly: green most, blue least.
-constexpr Colour EyeWeights = {0.30, 0.59, 0.11};
-
-double squaredDistance(const Colour& a, const Colour& b, const Colour& weights) {
-    const double r = a.red - b.red, g = a.green - b.green, bl = a.blue - b.blue;
-    return weights.red * r * r + weights.green * g * g + weights.blue * bl * bl;
-}
-
-// Distances between the palette's colours as the settings measure them.
-class ColourDistance {
+// The palette's colours, and the RGB distance between two of them.
+class PaletteColours {
 public:
-    ColourDistance(const TPalette& palette, ScoreSettings::Distance kind) : kind_(kind) {
+    explicit PaletteColours(const TPalette& palette) {
         for (std::size_t i = 0; i < palette.size(); ++i)
-            colours_[i] = colourOf(palette[i]);
-        const Colour white{255, 255, 255}, black{0, 0, 0};
-        largest_ = (*this)(white, black);
+            colours_[i] = {double(palette[i].Red), double(palette[i].Green),
+                           double(palette[i].Blue)};
     }
 
     double operator()(std::uint8_t a, std::uint8_t b) const {
-        return (*this)(colours_[a], colours_[b]);
+        return std::sqrt(squaredDistance(colours_[a], colours_[b]));
     }
-    double Largest() const { return largest_; }
+    // Black to white.
+    static double Largest() { return std::sqrt(squaredDistance({255, 255, 255}, {0, 0, 0})); }
 
 private:
-    double operator()(const Colour& a, const Colour& b) const {
-        switch (kind_) {
-        case ScoreSettings::Distance::SquaredRgb:
-            return squaredDistance(a, b, {1, 1, 1});
-        case ScoreSettings::Distance::Rgb:
-            return std::sqrt(squaredDistance(a, b, {1, 1, 1}));
-        case ScoreSettings::Distance::WeightedRgb:
-            break;
-        }
-        return std::sqrt(squaredDistance(a, b, EyeWeights));
+    static double squaredDistance(const Colour& a, const Colour& b) {
+        const double r = a.red - b.red, g = a.green - b.green, bl = a.blue - b.blue;
+        return r * r + g * g + bl * bl;
     }
 
-    ScoreSettings::Distance kind_;
     std::array<Colour, 256> colours_{};
-    double largest_ = 1;
 };
 
 std::vector<std::uint8_t> usedIndices(const NeighbourCounts& counts) {
@@ -67,72 +61,22 @@ std::vector<std::uint8_t> usedIndices(const NeighbourCounts& counts) {
     return used;
 }
 
-double pairWeight(std::uint64_t count, const ScoreSettings& settings) {
-    switch (settings.pairWeight) {
-    case ScoreSettings::PairWeight::Count:
-        return double(count);
-    case ScoreSettings::PairWeight::Root:
-        return std::sqrt(double(count));
-    case ScoreSettings::PairWeight::Once:
-        break;
-    }
-    return 1;
+// How much each pair of indices that touch counts: by the square root of how
+// often it touches, so that one large textured area does not outvote the rest.
+double pairWeight(std::uint64_t count) {
+    return std::sqrt(double(count));
 }
 
-// The mean distance of neighbouring pixels of different index.
-double neighbourDistance(const NeighbourCounts& counts, const ColourDistance& distance,
-                         const ScoreSettings& settings) {
-    double sum = 0, weights = 0;
-    for (const IndexPair& pair : counts.pairs) {
-        const double weight = pairWeight(pair.count, settings);
-        sum += weight * distance(pair.low, pair.high);
-        weights += weight;
-    }
-    return weights > 0 ? sum / weights : 0;
-}
-
-// The mean distance of two pixels of different index taken anywhere in the
-// picture, or of two of its indices (each index counting once): what the
-// neighbours' distance would be with the picture's colours given to its
-// indices at random.
-double spread(const NeighbourCounts& counts, const ColourDistance& distance, bool byPixels) {
-    std::vector<std::uint8_t> used;
-    for (unsigned i = 0; i < 256; ++i)
-        if (counts.indexCounts[i] != 0)
-            used.push_back(std::uint8_t(i));
+// The mean RGB distance of two of the picture's indices (each index counting
+// once): what the neighbours' distance would be with the picture's colours
+// given to its indices at random.
+double spread(const std::vector<std::uint8_t>& used, const PaletteColours& distance) {
     double sum = 0, weights = 0;
     for (std::size_t i = 0; i < used.size(); ++i)
         for (std::size_t j = i + 1; j < used.size(); ++j) {
-            const double weight =
-                byPixels ? double(counts.indexCounts[used[i]]) * double(counts.indexCounts[used[j]])
-                         : 1.0;
-            sum += weight * distance(used[i], used[j]);
-            weights += weight;
+            sum += distance(used[i], used[j]);
+            weights += 1.0;
         }
-    return weights > 0 ? sum / weights : 0;
-}
-
-// What the neighbours' distance would be were each pair of neighbours
-// replaced by the pairs of used indices as far apart in the palette: the
-// mean distance of all used pairs at each gap, weighted as the neighbours'
-// gaps are.
-double sameGapDistance(const NeighbourCounts& counts, const ColourDistance& distance,
-                       const ScoreSettings& settings) {
-    const std::vector<std::uint8_t> used = usedIndices(counts);
-    std::array<double, 256> sums{}, pairs{};
-    for (std::size_t i = 0; i < used.size(); ++i)
-        for (std::size_t j = i + 1; j < used.size(); ++j) {
-            const unsigned gap = used[j] - used[i];
-            sums[gap] += distance(used[i], used[j]);
-            pairs[gap] += 1;
-        }
-    double sum = 0, weights = 0;
-    for (const IndexPair& pair : counts.pairs) {
-        const double weight = pairWeight(pair.count, settings);
-        const unsigned gap = pair.high - pair.low;
-        sum += weight * sums[gap] / pairs[gap];
-        weights += weight;
-    }
     return weights > 0 ? sum / weights : 0;
 }
 
@@ -146,15 +90,13 @@ using Distance16 = std::uint16_t;
 // each computed once.
 class UsedDistances {
 public:
-    UsedDistances(const std::vector<std::uint8_t>& used, const ColourDistance& distance,
-                  bool squared)
+    UsedDistances(const std::vector<std::uint8_t>& used, const PaletteColours& distance)
         : size_(used.size()), matrix_(size_ * size_) {
         for (std::size_t i = 0; i < size_; ++i) {
             position_[used[i]] = i;
             for (std::size_t j = 0; j < i; ++j) {
-                const double d = distance(used[i], used[j]);
                 matrix_[i * size_ + j] = matrix_[j * size_ + i] =
-                    Distance16(std::lround((squared ? std::sqrt(d) : d) * 64));
+                    Distance16(std::lround(distance(used[i], used[j]) * 64));
             }
         }
     }
@@ -199,14 +141,14 @@ double nearestApart(const NeighbourCounts& counts, const std::vector<std::uint8_
     return double(apart) / double(used.size());
 }
 
-// The mean, over the pairs of neighbours, of how near each colour of the
-// pair is to the other among the picture's colours: 0 when it is the
-// nearest, 1 the farthest; about 0.5 when the colours were dealt at random.
+// Over the pairs of neighbours, how near each colour of the pair is to the
+// other among the picture's colours (the mean doubled: 0 when it is the
+// nearest, 2 the farthest; about 1 when the colours were dealt at random),
+// and the share of colours whose nearest is never beside them.
 // `used`: the picture's indices, at least 3 of them.
-double nearnessScore(const NeighbourCounts& counts, const std::vector<std::uint8_t>& used,
-                     const ColourDistance& distance, const ScoreSettings& settings) {
-    const UsedDistances distances(used, distance,
-                                  settings.distance == ScoreSettings::Distance::SquaredRgb);
+NeighbourFit fitOf(const NeighbourCounts& counts, const std::vector<std::uint8_t>& used,
+                   const PaletteColours& distance) {
+    const UsedDistances distances(used, distance);
     const std::size_t size = distances.Size(), others = size - 1;
     // Each pair asks two rows where one colour stands. Counting in the row
     // each time is a loop the compiler vectorises, sorting each row once is
@@ -227,8 +169,8 @@ double nearnessScore(const NeighbourCounts& counts, const std::vector<std::uint8
     // (distance 0) is left out.
     const auto place = [&](std::uint8_t from, std::uint8_t to) {
         const Distance16 d = distances(from, to);
-        if (d == 0 && settings.hiddenEdgesFarthest)
-            return 1.0;
+        if (d == 0)
+            return 1.0; // two indices of one colour side by side hide an edge the art drew
         std::size_t nearer = 0, asNear = 0;
         if (sortRows) {
             const Distance16* row = sorted.data() + distances.Position(from) * size + 1;
@@ -251,85 +193,68 @@ double nearnessScore(const NeighbourCounts& counts, const std::vector<std::uint8
     };
     double sum = 0, weights = 0;
     for (const IndexPair& pair : counts.pairs) {
-        const double weight = pairWeight(pair.count, settings);
+        const double weight = pairWeight(pair.count);
         sum += weight * (place(pair.low, pair.high) + place(pair.high, pair.low)) / 2;
         weights += weight;
     }
-    const double nearness = weights > 0 ? 2 * sum / weights : 1;
-    if (settings.apartWeight == 0)
-        return 100 * nearness;
-    return 100 * (nearness + settings.apartWeight * nearestApart(counts, used, distances)) /
-           (1 + settings.apartWeight);
+    return {weights > 0 ? 2 * sum / weights : 1, nearestApart(counts, used, distances)};
 }
 
-// The mean fit of the picture moved by 1 to settings.shifts indices
-// through the palette (index i shown in the colour of i + by).
+// The fit as a score: 0 to 100, lower is better.
+double fitScore(const NeighbourFit& fit) {
+    return 100 * (fit.nearness + ApartWeight * fit.apart) / (1 + ApartWeight);
+}
+
+// The mean fit score of the picture moved by 1 to Shifts indices through
+// the palette (index i shown in the colour of i + by).
 double shiftedFit(const NeighbourCounts& counts, const std::vector<std::uint8_t>& used,
-                  const TPalette& palette, const ScoreSettings& settings) {
+                  const TPalette& palette) {
     double sum = 0;
-    for (int by = 1; by <= settings.shifts; ++by) {
+    for (int by = 1; by <= Shifts; ++by) {
         TPalette moved;
         for (std::size_t i = 0; i < palette.size(); ++i)
             moved[i] = palette[(i + std::size_t(by)) % palette.size()];
-        sum += nearnessScore(counts, used, ColourDistance(moved, settings.distance), settings);
+        sum += fitScore(fitOf(counts, used, PaletteColours(moved)));
     }
-    return sum / settings.shifts;
+    return sum / Shifts;
 }
 
 // Above 1 the less the picture's colours spread (by the mean RGB distance
 // of two of its indices), 1 for the widest spread there is.
-double contrastFactor(const NeighbourCounts& counts, const TPalette& palette, double power) {
-    const ColourDistance rgb(palette, ScoreSettings::Distance::Rgb);
-    const double colours = spread(counts, rgb, false);
-    return colours > 0 ? std::pow(rgb.Largest() / colours, power) : 1;
+double contrastFactor(const std::vector<std::uint8_t>& used, const TPalette& palette) {
+    const double colours = spread(used, PaletteColours(palette));
+    return colours > 0 ? std::pow(PaletteColours::Largest() / colours, ContrastPower) : 1;
 }
 
 } // namespace
 
-double ScorePalette(const NeighbourCounts& counts, const TPalette& palette,
-                    const ScoreSettings& settings) {
-    const ColourDistance distance(palette, settings.distance);
-    if (settings.byNearness) {
-        const std::vector<std::uint8_t> used = usedIndices(counts);
-        if (used.size() < 3)
-            return 100; // nothing to judge by, whatever the palette
-        double nearness = nearnessScore(counts, used, distance, settings);
-        if (settings.shifts > 0 && nearness > 0)
-            nearness *= std::pow(nearness / shiftedFit(counts, used, palette, settings),
-                                 settings.shiftPower);
-        if (settings.contrastPower != 0)
-            nearness *= contrastFactor(counts, palette, settings.contrastPower);
-        if (settings.sameGapPower == 0)
-            return nearness;
-        const double gapDistance = sameGapDistance(counts, distance, settings);
-        const double ratio =
-            gapDistance > 0 ? neighbourDistance(counts, distance, settings) / gapDistance : 1;
-        return nearness * std::pow(ratio, settings.sameGapPower);
-    }
-    const double floor = settings.floor * distance.Largest();
-    const double neighbours = neighbourDistance(counts, distance, settings) + floor;
-    if (!settings.normalise)
-        return 100 * neighbours / distance.Largest();
-    if (settings.spread == ScoreSettings::Spread::SameGap)
-        return 100 * neighbours / (sameGapDistance(counts, distance, settings) + floor);
-    const double colours =
-        spread(counts, distance, settings.spread == ScoreSettings::Spread::Pixels) + floor;
-    if (colours <= 0)
-        return 100; // one colour: nothing to judge by
-    // Above 1, a picture whose colours spread wider in the palette gains:
-    // a palette of ramps all alike makes any picture smooth, and dull.
-    return 100 * neighbours / colours *
-           std::pow(distance.Largest() / colours, settings.contrastWeight - 1);
+NeighbourFit FitNeighbours(const NeighbourCounts& counts, const TPalette& palette) {
+    const std::vector<std::uint8_t> used = usedIndices(counts);
+    if (used.size() < 3)
+        return {}; // nothing to judge by, whatever the palette
+    return fitOf(counts, used, PaletteColours(palette));
+}
+
+double ScorePalette(const NeighbourCounts& counts, const TPalette& palette) {
+    const std::vector<std::uint8_t> used = usedIndices(counts);
+    if (used.size() < 3)
+        return 100; // nothing to judge by, whatever the palette
+    double score = fitScore(fitOf(counts, used, PaletteColours(palette)));
+    // A palette that runs smoothly from index to index suits the picture
+    // moved through it as well as the picture; the picture's own suits the
+    // picture best.
+    if (score > 0)
+        score *= std::pow(score / shiftedFit(counts, used, palette), ShiftPower);
+    return score * contrastFactor(used, palette);
 }
 
 std::vector<RankedPalette> RankPalettes(const NeighbourCounts& counts,
-                                        std::span<const TPalette> palettes,
-                                        const ScoreSettings& settings) {
+                                        std::span<const TPalette> palettes) {
     // Palettes are scored apart from each other, so on every core.
     std::vector<RankedPalette> ranked(palettes.size());
     RunParallel(palettes.size(), std::max(1u, std::thread::hardware_concurrency()),
                 [&](std::size_t i) {
-                    ranked[i] = {i, ScorePalette(counts, palettes[i], settings)};
+                    ranked[i] = {i, ScorePalette(counts, palettes[i])};
                 });
     std::stable_sort(
         ranked.begin(), ranked.end(),

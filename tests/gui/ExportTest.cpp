@@ -209,7 +209,7 @@ TEST_F(ExportingMany, CancelStopsAfterTheFilesInProgressAndLeavesOnlyWholeFiles)
         button = progress->findChild<QPushButton*>()->text();
         if (!progress->wasCanceled() && fs::exists(target) && !fs::is_empty(target)) {
             progress->show(); // as after half a second
-            // "Отмена", clicked through the dialog's window as the system delivers it
+            // The cancel button, clicked through the dialog's window as the system delivers it
             auto* cancel = progress->findChild<QPushButton*>();
             QTest::mouseClick(progress->windowHandle(), Qt::LeftButton, {},
                               cancel->mapTo(progress, cancel->rect().center()));
@@ -221,7 +221,9 @@ TEST_F(ExportingMany, CancelStopsAfterTheFilesInProgressAndLeavesOnlyWholeFiles)
     EXPECT_GT(ticksDuringExport, 0);
     EXPECT_TRUE(QRegularExpression("^Экспорт: \\d+ из 100$").match(label).hasMatch())
         << label.toStdString();
-    EXPECT_EQ(button, "Отмена");
+    // Qt's own cancel button, in Qt's Russian
+    EXPECT_EQ(button, QCoreApplication::translate("QProgressDialog", "Cancel"));
+    EXPECT_NE(button, "Cancel");
 
     const Tree written = treeOf(target);
     const Tree all = treeOf(expected);

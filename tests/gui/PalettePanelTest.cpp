@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -327,6 +328,14 @@ struct ShownRow {
     QImage thumbnail;
 };
 
+// The dialog fills as the palettes are scored: waits for the last.
+void waitForRanking(TRankingDialog& dialog) {
+    QSignalSpy finished(&dialog, &TRankingDialog::rankingFinished);
+    if (dialog.Ranking()) {
+        EXPECT_TRUE(finished.wait(10000));
+    }
+}
+
 std::vector<ShownRow> shownRows(QTreeWidget& table) {
     std::vector<ShownRow> rows;
     for (int i = 0; i < table.topLevelItemCount(); ++i) {
@@ -363,6 +372,7 @@ TEST_P(RankingDialog, RanksThePicturesOwnPaletteFirstAndAppliesTheChoiceAsAClick
     bool found = false;
     whenModal<TRankingDialog>(
         [&](TRankingDialog* dialog) {
+            waitForRanking(*dialog);
             rows = shownRows(*dialog->Table);
             QTreeWidgetItem* item = dialog->Table->topLevelItem(c.row);
             if (c.doubleClick) {
