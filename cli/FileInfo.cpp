@@ -5,9 +5,11 @@
 #include "FileStream.h"
 #include "IndexCounts.h"
 #include "PictureReader.h"
+#include "PngSignature.h"
 
+#include <algorithm>
 #include <array>
-#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -15,8 +17,7 @@ namespace {
 enum class Signature { None, Png, Bmp };
 
 Signature signatureOf(const std::uint8_t* start, std::size_t held) {
-    static const std::uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (held >= sizeof png && std::memcmp(start, png, sizeof png) == 0)
+    if (StartsWithPngSignature(start, held))
         return Signature::Png;
     if (held >= 2 && start[0] == 'B' && start[1] == 'M')
         return Signature::Bmp;
@@ -73,10 +74,74 @@ const char* pngColourType(std::uint8_t code) {
     }
 }
 
+std::uint32_t bigEndian32(const std::uint8_t* bytes) {
+    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
+           std::uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+// "the IDAT chunk", or "a chunk" when its type is not four letters.
+std::string chunkName(const std::uint8_t* type) {
+    const bool letters = std::all_of(type, type + 4, [](std::uint8_t c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+    return letters ? "the " + std::string(type, type + 4) + " chunk" : std::string("a chunk");
+}
+
+[[noreturn]] void brokenPng(const std::string& why) {
+    throw EPictureFault("not a readable PNG picture: " + why);
+}
+
+// The PNG reader stops where the pixels begin, after the colour table; the
+// whole file is walked chunk by chunk, by the chunks' lengths alone (nothing
+// is decompressed, CRCs are not checked): a chunk that runs past the end of
+// the file, no IDAT chunk or no IEND chunk at the end of the walk breaks the
+// picture. Bytes after IEND are no part of it, as for every PNG reader. The
+// file is read in blocks, so a small picture costs one read.
+void walkPngChunks(TFileStream& file) {
+    constexpr std::size_t HeaderBytes = 8, CrcBytes = 4;
+    constexpr std::uint32_t LongestChunk = 0x7FFFFFFF;
+    const std::uint64_t size = file.Size();
+    std::vector<std::uint8_t> block(std::min<std::uint64_t>(std::uint64_t(1) << 16, size));
+    std::uint64_t blockStart = 0, blockEnd = 0; // the file's bytes the block holds
+    bool haveData = false;
+    for (std::uint64_t at = PngSignature.size();;) {
+        if (at + HeaderBytes > size)
+            brokenPng("the file is truncated: it ends before its IEND chunk");
+        if (at < blockStart || at + HeaderBytes > blockEnd) {
+            file.SetPosition(at);
+            blockStart = at;
+            blockEnd =
+                at + file.Read(block.data(), std::min<std::uint64_t>(block.size(), size - at));
+            if (at + HeaderBytes > blockEnd) // the file shrank meanwhile
+                brokenPng("the file is truncated: it ends before its IEND chunk");
+        }
+        const std::uint8_t* header = block.data() + (at - blockStart);
+        const std::uint32_t length = bigEndian32(header);
+        const std::uint8_t* type = header + 4;
+        if (length > LongestChunk)
+            brokenPng("the length of " + chunkName(type) + " at byte " + std::to_string(at) +
+                      " is out of range");
+        const std::uint64_t end = at + HeaderBytes + length + CrcBytes;
+        if (end > size)
+            brokenPng("the file is truncated: " + chunkName(type) + " at byte " +
+                      std::to_string(at) + " runs past the end of the file");
+        const std::string_view name(reinterpret_cast<const char*>(type), 4);
+        if (name == "IEND") {
+            if (!haveData)
+                brokenPng("it has no IDAT chunk");
+            return;
+        }
+        haveData = haveData || name == "IDAT";
+        at = end;
+    }
+}
+
 // The picture as the PNG reader takes it; bit depth and colour type from
 // its first chunk, which that reader has checked.
-void describePng(const std::string& fileName, const std::uint8_t (&start)[26], FileInfo& info) {
+void describePng(TFileStream& file, const std::string& fileName, const std::uint8_t (&start)[26],
+                 FileInfo& info) {
     std::unique_ptr<PictureReader> picture = OpenPicture(fileName);
+    walkPngChunks(file);
     info.format = "PNG";
     info.width = picture->Layout().width;
     info.height = picture->Layout().height;
@@ -96,7 +161,7 @@ FileInfo ReadFileInfo(const std::string& fileName) {
     try {
         switch (signatureOf(start, held)) {
         case Signature::Png:
-            describePng(fileName, start, info);
+            describePng(file, fileName, start, info);
             return info;
         case Signature::Bmp:
             file.SetPosition(0);

@@ -1,6 +1,7 @@
 #pragma once
 // What --info tells of one file, found without reading more than it needs:
-// the header of a BMP or PNG picture, every index of a BPX image.
+// the header of a BMP picture, the header and the chunks' lengths of a PNG
+// picture, every index of a BPX image.
 
 #include <cstdint>
 #include <optional>

@@ -158,6 +158,7 @@ TEST(InfoHeaderKind, OnlyTheSixKindsAreKnown) {
 }
 
 struct ColourCountCase {
+    const char* name;
     std::uint16_t bitCount;
     std::uint32_t clrUsed, colours;
 };
@@ -173,13 +174,18 @@ TEST_P(ColourCount, IsTheGivenCountWhenSmallerThanTheBitsAllow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ColourCount,
-                         ::testing::Values(ColourCountCase{8, 0, 256}, ColourCountCase{8, 1, 1},
-                                           ColourCountCase{8, 255, 255},
-                                           ColourCountCase{8, 256, 256},
-                                           ColourCountCase{8, 257, 256},
-                                           ColourCountCase{8, 0xFFFFFFFF, 256},
-                                           ColourCountCase{4, 0, 16}, ColourCountCase{4, 17, 16},
-                                           ColourCountCase{1, 1, 1}, ColourCountCase{1, 3, 2}));
+                         ::testing::Values(ColourCountCase{"bits8_none_given", 8, 0, 256},
+                                           ColourCountCase{"bits8_one", 8, 1, 1},
+                                           ColourCountCase{"bits8_255", 8, 255, 255},
+                                           ColourCountCase{"bits8_all_256", 8, 256, 256},
+                                           ColourCountCase{"bits8_257_too_many", 8, 257, 256},
+                                           ColourCountCase{"bits8_largest_count", 8, 0xFFFFFFFF,
+                                                           256},
+                                           ColourCountCase{"bits4_none_given", 4, 0, 16},
+                                           ColourCountCase{"bits4_17_too_many", 4, 17, 16},
+                                           ColourCountCase{"bits1_one", 1, 1, 1},
+                                           ColourCountCase{"bits1_3_too_many", 1, 3, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ColourEntry, AThreeByteEntryHasNoReservedByte) {
     const std::uint8_t bytes[] = {1, 2, 3, 4};

@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <functional>
 #include <regex>
 #include <set>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -277,6 +279,180 @@ for line in open(sys.argv[1], encoding="utf-8"):
                              "header) nor a BMP or PNG picture\n"
                              "caf\xef\xbf\xbd.bpx BPX 3 2 3 7 200\n");
 }
+
+// ---- --info on PNG pictures broken after their colour table ----
+
+// A chunk of a PNG file: where it starts, its type, its data's length.
+struct PngChunk {
+    std::size_t at;
+    std::string type;
+    std::uint32_t length;
+};
+using PngChunks = std::vector<PngChunk>;
+
+std::uint32_t bigEndianAt(const Bytes& bytes, std::size_t at) {
+    return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
+           std::uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+void putBigEndian(Bytes& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + std::size_t(i)] = std::uint8_t(value >> (24 - 8 * i));
+}
+
+// The chunks of a well-formed PNG file, for cutting it where a case says.
+PngChunks chunksOf(const Bytes& png) {
+    PngChunks chunks;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::uint32_t length = bigEndianAt(png, at);
+        chunks.push_back(
+            {at, std::string(png.begin() + long(at) + 4, png.begin() + long(at) + 8), length});
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+const PngChunk& chunk(const PngChunks& chunks, const std::string& type) {
+    auto found = std::find_if(chunks.begin(), chunks.end(),
+                              [&](const PngChunk& c) { return c.type == type; });
+    if (found == chunks.end())
+        throw std::runtime_error("no " + type + " chunk");
+    return *found;
+}
+
+// A whole chunk with its CRC.
+Bytes wholeChunk(const std::string& type, const std::string& data) {
+    Bytes bytes(4);
+    putBigEndian(bytes, 0, std::uint32_t(data.size()));
+    bytes.insert(bytes.end(), type.begin(), type.end());
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (std::size_t i = 4; i < bytes.size(); ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc >> 1 ^ (crc & 1 ? 0xEDB88320 : 0);
+    }
+    bytes.resize(bytes.size() + 4);
+    putBigEndian(bytes, bytes.size() - 4, ~crc);
+    return bytes;
+}
+
+Bytes firstBytes(const Bytes& bytes, std::size_t count) {
+    return Bytes(bytes.begin(), bytes.begin() + long(count));
+}
+
+struct PngCutCase {
+    const char* name;
+    // The broken file, made from a good PNG picture and its chunks.
+    std::function<Bytes(const Bytes& png, const PngChunks& chunks)> make;
+    // What is wrong with it (after "not a readable PNG picture: "); empty
+    // for a picture that is still fine.
+    std::function<std::string(const PngChunks& chunks)> reason;
+};
+
+class BpxconvInfoPng : public ::testing::TestWithParam<PngCutCase> {};
+
+// Broken anywhere, the picture is named broken with its reason, as a line
+// and in JSON, and bpxconv ends with status 1; a good one still gives its line.
+TEST_P(BpxconvInfoPng, ReportsAPictureBrokenAfterItsColourTable) {
+    TempDir dir;
+    const Bytes art = drawnArtPixels(120);
+    dir.write("art.bpx", makeBpx(120, 120, art));
+    ASSERT_EQ(runBpxconv(dir.path(), {"-t", "png", "art.bpx"}).status, 0);
+    const Bytes png = readFile(dir.file("art.png"));
+    const PngChunks chunks = chunksOf(png);
+    const std::string name = std::string(GetParam().name) + ".png";
+    dir.write(name, GetParam().make(png, chunks));
+
+    const std::string reason = GetParam().reason(chunks);
+    RunResult text = runBpxconv(dir.path(), {"--info", name});
+    RunResult json = runBpxconv(dir.path(), {"--json", "--info", name});
+    EXPECT_EQ(text.err, "");
+    EXPECT_EQ(json.err, "");
+    if (reason.empty()) {
+        EXPECT_EQ(text.status, 0);
+        EXPECT_EQ(text.out, name + ": PNG 120 x 120, 8-bit indexed, colour table of 256\n");
+        EXPECT_EQ(json.status, 0);
+        EXPECT_NE(json.out.find("\"format\": \"PNG\""), std::string::npos) << json.out;
+        return;
+    }
+    const std::string full = "not a readable PNG picture: " + reason;
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out, name + ": " + full + "\n");
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(json.out, "{\"file\": \"" + name + "\", \"error\": \"" + full + "\"}\n");
+}
+
+std::string runsPastTheEnd(const PngChunk& c) {
+    return "the file is truncated: the " + c.type + " chunk at byte " + std::to_string(c.at) +
+           " runs past the end of the file";
+}
+
+const std::string kEndsBeforeIend = "the file is truncated: it ends before its IEND chunk";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, BpxconvInfoPng,
+    ::testing::Values(
+        PngCutCase{"good", [](const Bytes& png, const PngChunks&) { return png; },
+                   [](const PngChunks&) { return std::string(); }},
+        // What follows IEND is no part of the picture: every reader stops there.
+        PngCutCase{"bytes_after_iend",
+                   [](const Bytes& png, const PngChunks&) {
+                       Bytes longer = png;
+                       longer.insert(longer.end(), {'m', 'o', 'r', 'e'});
+                       return longer;
+                   },
+                   [](const PngChunks&) { return std::string(); }},
+        PngCutCase{"cut_inside_idat",
+                   [](const Bytes& png, const PngChunks& chunks) {
+                       const PngChunk& data = chunk(chunks, "IDAT");
+                       return firstBytes(png, data.at + 8 + data.length / 2);
+                   },
+                   [](const PngChunks& chunks) { return runsPastTheEnd(chunk(chunks, "IDAT")); }},
+        PngCutCase{"cut_between_chunks",
+                   [](const Bytes& png, const PngChunks& chunks) {
+                       return firstBytes(png, chunk(chunks, "IEND").at);
+                   },
+                   [](const PngChunks&) { return kEndsBeforeIend; }},
+        PngCutCase{"cut_inside_a_chunk_header",
+                   [](const Bytes& png, const PngChunks& chunks) {
+                       return firstBytes(png, chunk(chunks, "IEND").at + 4);
+                   },
+                   [](const PngChunks&) { return kEndsBeforeIend; }},
+        // Whole chunks to the end, but the last is not IEND.
+        PngCutCase{"no_iend",
+                   [](const Bytes& png, const PngChunks& chunks) {
+                       Bytes cut = firstBytes(png, chunk(chunks, "IEND").at);
+                       Bytes text = wholeChunk("tEXt", std::string("Comment\0cut", 11));
+                       cut.insert(cut.end(), text.begin(), text.end());
+                       return cut;
+                   },
+                   [](const PngChunks&) { return kEndsBeforeIend; }},
+        PngCutCase{"idat_length_past_the_end",
+                   [](const Bytes& png, const PngChunks& chunks) {
+                       const PngChunk& data = chunk(chunks, "IDAT");
+                       Bytes longer = png;
+                       putBigEndian(longer, data.at, std::uint32_t(png.size() - data.at));
+                       return longer;
+                   },
+                   [](const PngChunks& chunks) { return runsPastTheEnd(chunk(chunks, "IDAT")); }},
+        PngCutCase{"ancillary_length_past_the_end",
+                   [](const Bytes& png, const PngChunks& chunks) {
+                       // A tEXt chunk after IDAT whose length reaches past IEND.
+                       const std::size_t end = chunk(chunks, "IEND").at;
+                       Bytes cut = firstBytes(png, end);
+                       Bytes text = wholeChunk("tEXt", std::string("Comment\0long", 12));
+                       putBigEndian(text, 0, 1000);
+                       cut.insert(cut.end(), text.begin(), text.end());
+                       cut.insert(cut.end(), png.begin() + long(end), png.end());
+                       return cut;
+                   },
+                   [](const PngChunks& chunks) {
+                       return "the file is truncated: the tEXt chunk at byte " +
+                              std::to_string(chunk(chunks, "IEND").at) +
+                              " runs past the end of the file";
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the command line ----
 

@@ -2,8 +2,9 @@
 // fields, no maintainer scripts, and each program in it working when unpacked
 // with dpkg-deb -x into a temporary folder and run from there. The package is
 // built once for all the cases, into a build folder of its own that later
-// runs reuse.
-//   package_tests SOURCE_FOLDER PACKAGE_BUILD_FOLDER VERSION QT_PLUGIN_FOLDER
+// runs reuse, compiled as the tests' own build is (./package --test-build), so
+// that ccache hands it that build's objects and only its links are made anew.
+//   package_tests SOURCE_FOLDER PACKAGE_BUILD_FOLDER VERSION QT_PLUGIN_FOLDER BUILD_TYPE
 
 #include "BpxFixtures.h"
 #include "TempDir.h"
@@ -29,6 +30,7 @@ struct Settings {
     std::string build;     // the package's build folder
     std::string version;   // the project's version
     std::string qtPlugins; // Qt's plugin folder, relative to the prefix
+    std::string buildType; // the CMake build type of the tests' own build
 } settings;
 
 struct Finished {
@@ -64,8 +66,9 @@ protected:
     static void SetUpTestSuite() {
         if (!haveDpkgDeb())
             return;
-        built_ =
-            run(settings.source + "/package", {"--no-lintian", qs(settings.build)}, 30 * 60 * 1000);
+        built_ = run(settings.source + "/package",
+                     {"--no-lintian", "--test-build", qs(settings.buildType), qs(settings.build)},
+                     30 * 60 * 1000);
         if (built_.status == 0)
             deb_ = lastLine(built_.output);
         unpacked_ = std::make_unique<TempDir>();
@@ -228,10 +231,11 @@ TEST_F(Package, QtReadsBpxThroughThePackagedPluginAlone) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s SOURCE BUILD VERSION QT_PLUGIN_FOLDER\n", argv[0]);
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: %s SOURCE BUILD VERSION QT_PLUGIN_FOLDER BUILD_TYPE\n",
+                     argv[0]);
         return 2;
     }
-    settings = {argv[1], argv[2], argv[3], argv[4]};
+    settings = {argv[1], argv[2], argv[3], argv[4], argv[5]};
     return RUN_ALL_TESTS();
 }

@@ -75,6 +75,7 @@ protected:
 // ---- round trips ----
 
 struct Size {
+    const char* name;
     std::uint16_t width, height;
 };
 
@@ -106,8 +107,10 @@ TEST_P(RoundTrip, BpxToBmpToBpxGivesBackTheSameBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OddWidths, RoundTrip,
-                         ::testing::Values(Size{1, 1}, Size{3, 2}, Size{5, 7}, Size{63, 5},
-                                           Size{256, 3}));
+                         ::testing::Values(Size{"one_pixel", 1, 1}, Size{"w3_pad1", 3, 2},
+                                           Size{"w5_pad3", 5, 7}, Size{"w63_pad1", 63, 5},
+                                           Size{"w256_no_padding", 256, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PictureCodecsTest, IndexedPictureWithoutPaletteIsCopiedIndexForIndex) {
     Bytes bpx = makePatternBpx(5, 3);

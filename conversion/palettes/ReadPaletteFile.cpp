@@ -8,6 +8,7 @@
 #include "PaletteColours.h"
 #include "PaletteFileName.h"
 #include "PictureCodecs.h"
+#include "PngSignature.h"
 #include "StreamFailure.h"
 
 #include <algorithm>
@@ -76,13 +77,13 @@ struct ContentSignature {
 };
 
 constexpr std::string_view GimpStart = "GIMP Palette";
-constexpr std::string_view PngStart = "\x89PNG\r\n\x1A\n";
 constexpr std::string_view BmpStart = "BM";
-constexpr std::size_t LongestStart = std::max({GimpStart.size(), PngStart.size(), BmpStart.size()});
+constexpr std::size_t LongestStart =
+    std::max({GimpStart.size(), PngSignature.size(), BmpStart.size()});
 
 constexpr ContentSignature contentSignatures[] = {
     {GimpStart, readGimp},
-    {PngStart, readPictureTable},
+    {PngSignature, readPictureTable},
     {BmpStart, readPictureTable},
 };
 

@@ -2,8 +2,7 @@
 
 #include "BpxHeader.h"
 #include "FileStream.h"
-
-#include <cstring>
+#include "PngSignature.h"
 
 void CheckBpxSize(std::uint64_t width, std::uint64_t height) {
     constexpr std::uint32_t most = BpxHeader::MaxSide;
@@ -18,8 +17,7 @@ std::unique_ptr<PictureReader> OpenPicture(const std::string& fileName) {
     std::uint8_t start[8] = {};
     std::size_t held = file->Read(start, sizeof start);
     file->SetPosition(0);
-    static const std::uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (held == sizeof start && std::memcmp(start, pngSignature, sizeof start) == 0)
+    if (StartsWithPngSignature(start, held))
         return OpenPngPicture(std::move(file));
     if (held >= 2 && start[0] == 'B' && start[1] == 'M')
         return OpenBmpPicture(std::move(file));

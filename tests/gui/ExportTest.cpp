@@ -4,6 +4,7 @@
 // files while the window goes on handling events.
 
 #include "BpxFixtures.h"
+#include "BpxconvRun.h"
 #include "ExportFolder.h"
 #include "FileListBox.h"
 #include "FolderExportDialog.h"
@@ -80,16 +81,17 @@ public:
     // arguments, or with sub-folders the folder itself with -r. Its error
     // lines without "bpxconv: ".
     QStringList bpxconv(const std::string& target, bool png, bool subfolders) {
-        QStringList args{"-t", png ? "png" : "bmp", "-o", QString::fromStdString(target + "/")};
-        if (subfolders)
-            args << "-r" << QString::fromStdString(started.folder());
-        else
+        std::vector<std::string> args{"-t", png ? "png" : "bmp", "-o", target + "/"};
+        if (subfolders) {
+            args.insert(args.end(), {"-r", started.folder()});
+        } else {
             for (const std::string& name : form.FileListBox1->FileNames())
-                args << QString::fromStdString(started.path(name));
-        BpxconvRun run = runBpxconvIn(started.folder(), args);
-        EXPECT_EQ(run.status, 1) << run.err.toStdString(); // some files fail
+                args.push_back(started.path(name));
+        }
+        RunResult run = runBpxconv(started.folder(), args);
+        EXPECT_EQ(run.status, 1) << run.err; // some files fail
         QStringList errors;
-        for (const QString& line : lines(run.err))
+        for (const QString& line : lines(QString::fromStdString(run.err)))
             errors << QString(line).remove(0, QString("bpxconv: ").size());
         return errors;
     }
@@ -190,10 +192,8 @@ public:
 TEST_F(ExportingMany, CancelStopsAfterTheFilesInProgressAndLeavesOnlyWholeFiles) {
     const std::string target = outside.file("out");
     const std::string expected = outside.file("by-bpxconv");
-    BpxconvRun run =
-        runBpxconvIn(started.folder(),
-                     {"-t", "png", "-o", QString::fromStdString(expected + "/"), "-r", "many"});
-    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    RunResult run = runBpxconv(started.folder(), {"-t", "png", "-o", expected + "/", "-r", "many"});
+    ASSERT_EQ(run.status, 0) << run.err;
 
     // The GUI thread's timer runs while the export does; it cancels once
     // the first file is written.

@@ -4,6 +4,7 @@
 // that cannot be taken writes nothing and leaves the window as it was.
 
 #include "BpxFixtures.h"
+#include "BpxconvRun.h"
 #include "FileListBox.h"
 #include "Image.h"
 #include "ImportPicture.h"
@@ -99,19 +100,20 @@ public:
         Bytes output;
         std::string reason;
     };
-    ByBpxconv bpxconv(const std::string& picture, const QStringList& more = {}) {
+    ByBpxconv bpxconv(const std::string& picture, const std::vector<std::string>& more = {}) {
         const std::string folder = started.dir.mkdir("by-bpxconv");
         std::filesystem::remove_all(folder);
-        BpxconvRun run =
-            runBpxconvIn(started.folder(), QStringList{"-t", "bpx", "-o", "by-bpxconv/"}
-                                               << more << QString::fromStdString(picture));
+        std::vector<std::string> args{"-t", "bpx", "-o", "by-bpxconv/"};
+        args.insert(args.end(), more.begin(), more.end());
+        args.push_back(picture);
+        RunResult run = runBpxconv(started.folder(), args);
         ByBpxconv result;
         const std::string output =
             folder + "/" + std::filesystem::path(picture).replace_extension(".bpx").string();
         if (run.status == 0) {
             result.output = readFile(output);
         } else {
-            const std::string err = run.err.toStdString();
+            const std::string& err = run.err;
             const std::string lead = "bpxconv: " + picture + ": ";
             std::size_t at = err.find(lead);
             EXPECT_NE(at, std::string::npos) << err;

@@ -3,6 +3,7 @@
 // name's extension or the file type chosen says which format is written.
 
 #include "BpxFixtures.h"
+#include "BpxconvRun.h"
 #include "FileListBox.h"
 #include "Python.h"
 #include "QtDialogs.h"
@@ -32,11 +33,13 @@ protected:
     }
 
     // bpxconv's PNG of pic.bpx with these palette options, as bytes.
-    Bytes bpxconvPng(const QStringList& paletteArgs) {
+    Bytes bpxconvPng(const std::vector<std::string>& paletteArgs) {
         const std::string out = started.dir.mkdir("by-bpxconv");
-        BpxconvRun run = runBpxconvIn(started.folder(), QStringList{"-t", "png", "-o", "by-bpxconv"}
-                                                            << paletteArgs << "pic.bpx");
-        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        std::vector<std::string> args{"-t", "png", "-o", "by-bpxconv"};
+        args.insert(args.end(), paletteArgs.begin(), paletteArgs.end());
+        args.push_back("pic.bpx");
+        RunResult run = runBpxconv(started.folder(), args);
+        EXPECT_EQ(run.status, 0) << run.err;
         return readFile(out + "/pic.png");
     }
 
@@ -72,7 +75,7 @@ struct PaletteCase {
     const char* name;
     const char* chosen; // the palette list's entry clicked; nullptr: the default
     bool ticked;        // "Инвертировать палитру"
-    QStringList bpxconvArgs;
+    std::vector<std::string> bpxconvArgs;
     int seed;     // the palette file's colours (makeColours), as the sandbox made it
     bool swapped; // read with red and blue exchanged
 };

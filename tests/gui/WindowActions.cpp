@@ -1,9 +1,7 @@
 #include "WindowActions.h"
 
-#include "BuildFolder.h"
 #include "FileListBox.h"
 
-#include <QProcess>
 #include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -38,16 +36,4 @@ void openEntry(TFileListBox& list, const std::string& name) {
 void clickEntry(TFileListBox& list, const std::string& name) {
     QRect rect = list.visualItemRect(list.item(indexOf(list, name)));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rect.center());
-}
-
-BpxconvRun runBpxconvIn(const std::string& folder, const QStringList& args) {
-    QProcess process;
-    process.setWorkingDirectory(QString::fromStdString(folder));
-    process.start(QString::fromStdString(BpxconvPath()), args);
-    BpxconvRun run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.status = process.exitCode();
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
 }

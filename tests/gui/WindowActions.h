@@ -1,8 +1,6 @@
 #pragma once
-// What a user does to the window, done through its real widgets, and
-// bpxconv run on the same files for the outputs to compare with.
+// What a user does to the window, done through its real widgets.
 
-#include <QStringList>
 #include <string>
 
 class TFileListBox;
@@ -15,10 +13,3 @@ void doubleClickSelected(TFileListBox& list);
 void openEntry(TFileListBox& list, const std::string& name);
 // A mouse click on the entry.
 void clickEntry(TFileListBox& list, const std::string& name);
-
-struct BpxconvRun {
-    int status = -1;
-    QString err;
-};
-// The bpxconv built beside the test program, run in `folder`.
-BpxconvRun runBpxconvIn(const std::string& folder, const QStringList& args);
