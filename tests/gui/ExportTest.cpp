@@ -247,10 +247,8 @@ TEST_F(ExportingMany, APaletteChosenMeanwhileChangesNoFileAndASecondExportOrAClo
     form.FileListBox2->Refresh();
     const std::string target = outside.file("out");
     const std::string expected = outside.file("by-bpxconv"); // in Pal/003W.PAL, the default
-    BpxconvRun run =
-        runBpxconvIn(started.folder(),
-                     {"-t", "png", "-o", QString::fromStdString(expected + "/"), "-r", "many"});
-    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    RunResult run = runBpxconv(started.folder(), {"-t", "png", "-o", expected + "/", "-r", "many"});
+    ASSERT_EQ(run.status, 0) << run.err;
 
     int ticksDuringExport = 0;
     std::size_t writtenBeforeTheChoice = kFiles;
