@@ -1,10 +1,10 @@
 #include "RankingVariants.h"
 
+#include "NeighbourNearness.h"
+#include "ParallelItems.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <limits>
-#include <system_error>
 #include <thread>
 
 namespace {
@@ -59,14 +59,6 @@ private:
     double largest_ = 1;
 };
 
-std::vector<std::uint8_t> usedIndices(const NeighbourCounts& counts) {
-    std::vector<std::uint8_t> used;
-    for (unsigned i = 0; i < 256; ++i)
-        if (counts.indexCounts[i] != 0)
-            used.push_back(std::uint8_t(i));
-    return used;
-}
-
 double pairWeight(std::uint64_t count, const ScoreSettings& settings) {
     switch (settings.pairWeight) {
     case ScoreSettings::PairWeight::Count:
@@ -118,7 +110,7 @@ double spread(const NeighbourCounts& counts, const ColourDistance& distance, boo
 // gaps are.
 double sameGapDistance(const NeighbourCounts& counts, const ColourDistance& distance,
                        const ScoreSettings& settings) {
-    const std::vector<std::uint8_t> used = usedIndices(counts);
+    const std::vector<std::uint8_t> used = UsedIndices(counts);
     std::array<double, 256> sums{}, pairs{};
     for (std::size_t i = 0; i < used.size(); ++i)
         for (std::size_t j = i + 1; j < used.size(); ++j) {
@@ -136,129 +128,23 @@ double sameGapDistance(const NeighbourCounts& counts, const ColourDistance& dist
     return weights > 0 ? sum / weights : 0;
 }
 
-// A distance as the ranking compares it: in 1/64 of an RGB unit (not
-// squared), up to 441.7 × 64 = 28,268, in 16 bits, so that counting the
-// colours nearer than a neighbour's handles eight at a time. Only equal
-// colours are 0; distances closer than 1/64 apart may tie.
-using Distance16 = std::uint16_t;
-
-// The distances between the colours of the indices the picture uses,
-// each computed once.
-class UsedDistances {
-public:
-    UsedDistances(const std::vector<std::uint8_t>& used, const ColourDistance& distance,
-                  bool squared)
-        : size_(used.size()), matrix_(size_ * size_) {
-        for (std::size_t i = 0; i < size_; ++i) {
-            position_[used[i]] = i;
-            for (std::size_t j = 0; j < i; ++j) {
-                const double d = distance(used[i], used[j]);
-                matrix_[i * size_ + j] = matrix_[j * size_ + i] =
-                    Distance16(std::lround((squared ? std::sqrt(d) : d) * 64));
-            }
-        }
-    }
-
-    std::size_t Size() const { return size_; }
-    // Row i: the distances from the i-th used index to every used one.
-    const Distance16* Row(std::size_t i) const { return matrix_.data() + i * size_; }
-    std::size_t Position(std::uint8_t index) const { return position_[index]; }
-    Distance16 operator()(std::uint8_t a, std::uint8_t b) const {
-        return matrix_[position_[a] * size_ + position_[b]];
-    }
-
-private:
-    std::size_t size_;
-    std::vector<Distance16> matrix_;
-    std::array<std::size_t, 256> position_{};
-};
-
-// The share of the picture's indices whose nearest colour (among the
-// picture's; any of them on a tie) is never beside them in the picture.
-double nearestApart(const NeighbourCounts& counts, const std::vector<std::uint8_t>& used,
-                    const UsedDistances& distances) {
-    std::vector<bool> touching(256 * 256, false);
-    for (const IndexPair& pair : counts.pairs)
-        touching[std::size_t(pair.low) << 8 | pair.high] = true;
-    std::size_t apart = 0;
-    for (std::size_t i = 0; i < used.size(); ++i) {
-        const Distance16* row = distances.Row(i);
-        Distance16 nearest = std::numeric_limits<Distance16>::max();
-        for (std::size_t j = 0; j < used.size(); ++j)
-            if (j != i)
-                nearest = std::min(nearest, row[j]);
-        // Apart when none of its nearest colours (ties all count) touches it.
-        bool touches = false;
-        for (std::size_t j = 0; j < used.size() && !touches; ++j) {
-            const std::uint8_t low = std::min(used[i], used[j]);
-            const std::uint8_t high = std::max(used[i], used[j]);
-            touches = j != i && row[j] == nearest && touching[std::size_t(low) << 8 | high];
-        }
-        apart += !touches;
-    }
-    return double(apart) / double(used.size());
-}
-
 // The mean, over the pairs of neighbours, of how near each colour of the
 // pair is to the other among the picture's colours: 0 when it is the
 // nearest, 1 the farthest; about 0.5 when the colours were dealt at random.
 // `used`: the picture's indices, at least 3 of them.
 double nearnessScore(const NeighbourCounts& counts, const std::vector<std::uint8_t>& used,
                      const ColourDistance& distance, const ScoreSettings& settings) {
-    const UsedDistances distances(used, distance,
-                                  settings.distance == ScoreSettings::Distance::SquaredRgb);
-    const std::size_t size = distances.Size(), others = size - 1;
-    // Each pair asks two rows where one colour stands. Counting in the row
-    // each time is a loop the compiler vectorises, sorting each row once is
-    // not: sorting pays only when pairs far outnumber colours, as in a
-    // photograph whose every colour touches every other.
-    const bool sortRows = counts.pairs.size() > 64 * size;
-    std::vector<Distance16> sorted;
-    if (sortRows) {
-        sorted.resize(size * size);
-        for (std::size_t i = 0; i < size; ++i) {
-            Distance16* row = sorted.data() + i * size;
-            std::copy_n(distances.Row(i), size, row);
-            std::sort(row, row + size);
-        }
-    }
-    // Where `to` stands among the colours nearest to `from`: 0 the nearest,
-    // 1 the farthest, ties taking the middle of their places. `from` itself
-    // (distance 0) is left out.
-    const auto place = [&](std::uint8_t from, std::uint8_t to) {
-        const Distance16 d = distances(from, to);
-        if (d == 0 && settings.hiddenEdgesFarthest)
-            return 1.0;
-        std::size_t nearer = 0, asNear = 0;
-        if (sortRows) {
-            const Distance16* row = sorted.data() + distances.Position(from) * size + 1;
-            nearer = std::size_t(std::lower_bound(row, row + others, d) - row);
-            asNear = std::size_t(std::upper_bound(row, row + others, d) - row);
-        } else {
-            // 16-bit counts: a row holds at most 256 colours.
-            const Distance16* row = distances.Row(distances.Position(from));
-            std::uint16_t below = 0, atMost = 0;
-            for (std::size_t j = 0; j < size; ++j) {
-                below += row[j] < d;
-                atMost += row[j] <= d;
-            }
-            nearer = below, asNear = atMost;
-            nearer -= 1, asNear -= 1; // from itself, at 0
-            if (d == 0)
-                nearer += 1; // ... which is no nearer than a colour equal to it
-        }
-        return (double(nearer) + double(asNear - 1)) / 2 / double(others - 1);
-    };
-    double sum = 0, weights = 0;
-    for (const IndexPair& pair : counts.pairs) {
-        const double weight = pairWeight(pair.count, settings);
-        sum += weight * (place(pair.low, pair.high) + place(pair.high, pair.low)) / 2;
-        weights += weight;
-    }
-    const double nearness = weights > 0 ? 2 * sum / weights : 1;
+    const bool squared = settings.distance == ScoreSettings::Distance::SquaredRgb;
+    const UsedDistances distances(used, [&](std::uint8_t a, std::uint8_t b) {
+        const double d = distance(a, b);
+        return squared ? std::sqrt(d) : d;
+    });
+    const double nearness =
+        PairNearness(counts, distances, settings.hiddenEdgesFarthest,
+                     [&settings](std::uint64_t count) { return pairWeight(count, settings); });
     if (settings.apartWeight == 0)
         return 100 * nearness;
-    return 100 * (nearness + settings.apartWeight * nearestApart(counts, used, distances)) /
+    return 100 * (nearness + settings.apartWeight * NearestApart(counts, used, distances)) /
            (1 + settings.apartWeight);
 }
 
@@ -290,7 +176,7 @@ double ScoreVariant(const NeighbourCounts& counts, const TPalette& palette,
                     const ScoreSettings& settings) {
     const ColourDistance distance(palette, settings.distance);
     if (settings.byNearness) {
-        const std::vector<std::uint8_t> used = usedIndices(counts);
+        const std::vector<std::uint8_t> used = UsedIndices(counts);
         if (used.size() < 3)
             return 100; // nothing to judge by, whatever the palette
         double nearness = nearnessScore(counts, used, distance, settings);
@@ -325,27 +211,12 @@ double ScoreVariant(const NeighbourCounts& counts, const TPalette& palette,
 std::vector<RankedPalette> RankVariant(const NeighbourCounts& counts,
                                        std::span<const TPalette> palettes,
                                        const ScoreSettings& settings) {
-    // Palettes are scored apart from each other, so on every core: the
-    // calling thread takes its share, and any helper that cannot be started
-    // leaves its share to the others.
+    // Palettes are scored apart from each other, so on every core.
     std::vector<RankedPalette> ranked(palettes.size());
-    std::atomic<std::size_t> next = 0;
-    const auto work = [&] {
-        for (std::size_t i = next++; i < palettes.size(); i = next++)
-            ranked[i] = {i, ScoreVariant(counts, palettes[i], settings)};
-    };
-    {
-        std::vector<std::jthread> helpers;
-        const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-        for (std::size_t t = 1; t < std::min(cores, palettes.size()); ++t) {
-            try {
-                helpers.emplace_back(work);
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        work();
-    }
+    RunParallel(palettes.size(), std::max(1u, std::thread::hardware_concurrency()),
+                [&](std::size_t i) {
+                    ranked[i] = {i, ScoreVariant(counts, palettes[i], settings)};
+                });
     std::stable_sort(
         ranked.begin(), ranked.end(),
         [](const RankedPalette& a, const RankedPalette& b) { return a.score < b.score; });
