@@ -22,6 +22,13 @@ const char* const PaletteOutUsageLine =
 const char* const RankUsageLine =
     "       bpxconv [--bgr] [--vga6] [--json] --rank-palettes FOLDER FILE.bpx...";
 const char* const InfoUsageLine = "       bpxconv [--json] --info FILE...";
+const char* const PackUsageLine =
+    "       bpxconv [-p PALETTE] [--bgr] [--vga6] [--transparent INDEX] [-r] [--sync]\n"
+    "               --pack-sheet SHEET.png [--columns N] [--padding P] [--background INDEX]\n"
+    "               FILE.bpx|FOLDER...";
+const char* const SplitUsageLine =
+    "       bpxconv [-p PALETTE] [--bgr] [--vga6] [--transparent INDEX] [--nearest]\n"
+    "               [--keep-indices] [-o FOLDER] [-j N] [--sync] --split-sheet SHEET.json";
 
 // What an option does to the options being built: nothing when it is right,
 // otherwise what is wrong with its value.
@@ -71,6 +78,36 @@ std::optional<std::string> parseTransparent(ConvertOptions& options, const char*
         return std::string("--transparent: INDEX must be a whole number from 0 to 255, not '") +
                value + "'";
     options.transparent = static_cast<std::uint8_t>(*index);
+    return std::nullopt;
+}
+
+// The largest --columns and --padding: a sheet is at most 65535 pixels a side.
+constexpr unsigned long MaxSheetNumber = 65535;
+
+std::optional<std::string> parseColumns(ConvertOptions& options, const char* value) {
+    std::optional<unsigned long> columns = wholeNumber(value, 1, MaxSheetNumber);
+    if (!columns)
+        return std::string("--columns: N must be a whole number from 1 to ") +
+               std::to_string(MaxSheetNumber) + ", not '" + value + "'";
+    options.columns = static_cast<std::uint32_t>(*columns);
+    return std::nullopt;
+}
+
+std::optional<std::string> parsePadding(ConvertOptions& options, const char* value) {
+    std::optional<unsigned long> padding = wholeNumber(value, 0, MaxSheetNumber);
+    if (!padding)
+        return std::string("--padding: P must be a whole number from 0 to ") +
+               std::to_string(MaxSheetNumber) + ", not '" + value + "'";
+    options.padding = static_cast<std::uint32_t>(*padding);
+    return std::nullopt;
+}
+
+std::optional<std::string> parseBackground(ConvertOptions& options, const char* value) {
+    std::optional<unsigned long> index = wholeNumber(value, 0, 255);
+    if (!index)
+        return std::string("--background: INDEX must be a whole number from 0 to 255, not '") +
+               value + "'";
+    options.background = static_cast<std::uint8_t>(*index);
     return std::nullopt;
 }
 
@@ -140,6 +177,30 @@ const std::vector<OptionRow>& optionTable() {
          "With --rank-palettes or --info: one JSON object a line for each file, with the same "
          "fields.",
          setFlag(&ConvertOptions::json)},
+        {"pack-sheet", 0, true, "SHEET",
+         "Pack the BPX images given (a folder: its .bpx files; with -r those below it too) into "
+         "one indexed PNG, SHEET, in the palette, each image whole, with --padding pixels of "
+         "index --background between and around them; beside it SHEET's name ending in .json, "
+         "the manifest of where each image went, keyed by its name as given (in a folder: below "
+         "it). An input that is no BPX image refuses the whole sheet.",
+         setName(&ConvertOptions::packSheet, "--pack-sheet: the sheet's name is empty")},
+        {"columns", 0, true, "N",
+         "--pack-sheet: a grid of N columns (1-65535) of cells the size of the largest image, "
+         "the images in name order (default: rows of images, the tallest first, in a near "
+         "square).",
+         parseColumns},
+        {"padding", 0, true, "P",
+         "--pack-sheet: P pixels (0-65535) between and around the images (default 1).",
+         parsePadding},
+        {"background", 0, true, "INDEX",
+         "--pack-sheet: the index (0-255) of the pixels between the images (default 0).",
+         parseBackground},
+        {"split-sheet", 0, true, "MANIFEST",
+         "Write every frame of the sheet MANIFEST describes, cut from the PNG beside it, back "
+         "into a BPX file at its name under OUTPUT (default: the current folder), as -t bpx "
+         "does: indices copied while the PNG's colours are the manifest's palette, otherwise "
+         "by colour. Nothing is written when the manifest or the PNG is refused.",
+         setName(&ConvertOptions::splitSheet, "--split-sheet: the manifest's name is empty")},
         {"output", 'o', true, "OUTPUT",
          "The folder of the outputs (default: the current folder), made when missing; a folder "
          "when it exists as one, ends in '/', or there are several inputs. Otherwise the output "
@@ -210,7 +271,7 @@ std::string helpText() {
     for (const auto& [names, help] : lines)
         column = std::max(column, names.size() + 4);
     std::string text = std::string(UsageLine) + "\n" + PaletteOutUsageLine + "\n" + RankUsageLine +
-                       "\n" + InfoUsageLine + "\n" +
+                       "\n" + InfoUsageLine + "\n" + PackUsageLine + "\n" + SplitUsageLine + "\n" +
                        wrapped("Converts BPX images to 8-bit BMP or indexed PNG files in the "
                                "palette, and BMP or PNG pictures back to BPX images. Each output "
                                "is named after its input with the last extension replaced: "
@@ -244,6 +305,41 @@ std::optional<ParsedArguments> reportAction(ConvertOptions& options) {
         return usageError(std::string(name) + ": no input files");
     return ParsedArguments{rank ? ParsedArguments::Action::RankPalettes
                                 : ParsedArguments::Action::ShowInfo,
+                           std::move(options),
+                           {}};
+}
+
+// --pack-sheet and --split-sheet: a sheet made or split, nothing else
+// converted. Empty when neither is given.
+std::optional<ParsedArguments> sheetAction(ConvertOptions& options) {
+    const bool pack = !options.packSheet.empty(), split = !options.splitSheet.empty();
+    if (!pack) {
+        const char* packOnly = options.columns      ? "--columns"
+                               : options.padding    ? "--padding"
+                               : options.background ? "--background"
+                                                    : nullptr;
+        if (packOnly)
+            return usageError(std::string(packOnly) + " goes with --pack-sheet");
+    }
+    if (!pack && !split)
+        return std::nullopt;
+    if (pack && split)
+        return usageError("--pack-sheet and --split-sheet go one at a time");
+    const char* name = pack ? "--pack-sheet" : "--split-sheet";
+    if (!options.paletteOut.empty() || !options.rankPalettes.empty() || options.info ||
+        options.json)
+        return usageError(std::string(name) +
+                          " goes without --palette-out, --rank-palettes, --info and --json");
+    if (options.to || options.dryRun)
+        return usageError(std::string(name) + " goes without -t and --dry-run");
+    if (pack && !options.output.empty())
+        return usageError("--pack-sheet writes SHEET and its manifest: no -o with it");
+    if (pack && options.inputs.empty())
+        return usageError("--pack-sheet: no input files");
+    if (split && !options.inputs.empty())
+        return usageError("--split-sheet takes the manifest alone: no input files with it");
+    return ParsedArguments{pack ? ParsedArguments::Action::PackSheet
+                                : ParsedArguments::Action::SplitSheet,
                            std::move(options),
                            {}};
 }
@@ -334,6 +430,8 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
         return {ParsedArguments::Action::ShowVersion, {}, "bpxconv " OSTREVAN_VERSION "\n"};
     for (int i = optind; i < argc; ++i)
         options.inputs.push_back(argv[static_cast<std::size_t>(i)]); // in the order given
+    if (std::optional<ParsedArguments> sheet = sheetAction(options))
+        return std::move(*sheet);
     if (std::optional<ParsedArguments> report = reportAction(options))
         return std::move(*report);
     if (!options.paletteOut.empty() && !options.inputs.empty())

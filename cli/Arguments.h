@@ -5,6 +5,10 @@
 //   bpxconv [-p PALETTE] [--bgr] [--vga6] --palette-out FILE
 //   bpxconv [--bgr] [--vga6] [--json] --rank-palettes FOLDER FILE.bpx...
 //   bpxconv [--json] --info FILE...
+//   bpxconv [-p PALETTE] [--bgr] [--vga6] [--transparent INDEX] [-r] [--sync]
+//           --pack-sheet SHEET.png [--columns N] [--padding P] [--background INDEX] FILE|FOLDER...
+//   bpxconv [-p PALETTE] [--bgr] [--vga6] [--transparent INDEX] [--nearest] [--keep-indices]
+//           [-o FOLDER] [-j N] [--sync] --split-sheet SHEET.json
 //   bpxconv --help | --version
 
 #include "Direction.h"
@@ -32,10 +36,24 @@ struct ConvertOptions {
     std::string rankPalettes; // --rank-palettes: rank this folder's palettes, convert nothing
     bool info = false;        // --info: describe each input, convert nothing
     bool json = false;        // --json: --rank-palettes and --info print JSON
+    std::string packSheet;    // --pack-sheet: the inputs packed into this PNG and its manifest
+    std::string splitSheet;   // --split-sheet: this manifest's frames written back as BPX files
+    std::optional<std::uint32_t> columns;   // --columns: the sheet a grid of N columns
+    std::optional<std::uint32_t> padding;   // --padding: pixels between and around (default 1)
+    std::optional<std::uint8_t> background; // --background: the index of those (default 0)
 };
 
 struct ParsedArguments {
-    enum class Action { Convert, RankPalettes, ShowInfo, ShowHelp, ShowVersion, UsageError };
+    enum class Action {
+        Convert,
+        RankPalettes,
+        ShowInfo,
+        PackSheet,
+        SplitSheet,
+        ShowHelp,
+        ShowVersion,
+        UsageError
+    };
     Action action = Action::UsageError;
     ConvertOptions options;
     std::string text; // the help text, the version line, or what is wrong

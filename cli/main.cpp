@@ -16,6 +16,7 @@
 #include "PaletteFile.h"
 #include "ProgressLine.h"
 #include "RankCommand.h"
+#include "SheetCommand.h"
 #include "StreamFailure.h"
 
 #include <cerrno>
@@ -161,6 +162,8 @@ int run(const std::vector<std::string>& args) {
     case ParsedArguments::Action::ShowInfo:
         return InfoCommand(parsed.options);
     case ParsedArguments::Action::Convert:
+    case ParsedArguments::Action::PackSheet:
+    case ParsedArguments::Action::SplitSheet:
         break;
     }
     const ConvertOptions& options = parsed.options;
@@ -171,6 +174,10 @@ int run(const std::vector<std::string>& args) {
         printError(fault);
         return UsageError;
     }
+    if (parsed.action == ParsedArguments::Action::PackSheet)
+        return PackSheetCommand(options, settingsOf(options, havePalette), warnOfNoPalette);
+    if (parsed.action == ParsedArguments::Action::SplitSheet)
+        return SplitSheetCommand(options, settingsOf(options, havePalette), warnOfNoPalette);
     if (!options.paletteOut.empty()) {
         PaletteFileResult written =
             WritePaletteFile(options.paletteOut, Palette, options.syncToDisk);
