@@ -43,11 +43,6 @@ bool skipped(const ConversionResult& result) {
     return !result.converted && result.message.empty();
 }
 
-std::string existingFilesQuestion(std::size_t count, const std::string& target) {
-    return RussianCount(count, "файл", "файла", "файлов") + " уже есть в папке " + target +
-           ". Заменить их?";
-}
-
 void makeFolder(const std::string& folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -177,6 +172,11 @@ FolderExportSummary RunFolderExport(const OutputPlan& plan, const ConversionSett
     return summary;
 }
 
+std::string ExistingFilesQuestion(std::size_t count, const std::string& target) {
+    return RussianCount(count, "файл", "файла", "файлов") + " уже есть в папке " + target +
+           ". Заменить их?";
+}
+
 std::string ExportSummaryText(const FolderExportSummary& summary) {
     std::string text = summary.cancelled ? "Экспорт отменён. " : "";
     text += "Преобразовано изображений: " + std::to_string(summary.converted) + " из " +
@@ -208,7 +208,7 @@ void ExportFolder(QWidget* window, const std::string& folder) {
     OutputPlan plan = PlanFolderExport(job);
     if (std::size_t existing = ExistingOutputs(plan)) {
         Question question{Application::Title(),
-                          ToQString(existingFilesQuestion(existing, job.target)),
+                          ToQString(ExistingFilesQuestion(existing, job.target)),
                           {"Да", "Нет"},
                           {}};
         if (Dialogs().ask(question) != 0)

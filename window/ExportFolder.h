@@ -54,6 +54,10 @@ FolderExportSummary RunFolderExport(const OutputPlan& plan, const ConversionSett
 // anything is converted (a target folder that cannot be made) escape.
 void ExportFolder(QWidget* window, const std::string& folder);
 
+// "3 файла уже есть в папке TARGET. Заменить их?": asked before files are
+// replaced, here and by the sheet's import.
+std::string ExistingFilesQuestion(std::size_t count, const std::string& target);
+
 // The summary box's texts.
 std::string ExportSummaryText(const FolderExportSummary& summary);
 std::string ExportFailuresText(const FolderExportSummary& summary);

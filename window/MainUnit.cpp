@@ -21,6 +21,7 @@
 #include "SaveName.h"
 #include "SavePicture.h"
 #include "ScrollBox.h"
+#include "SheetItems.h"
 #include "StaticText.h"
 #include "ThumbnailGrid.h"
 #include "ThumbnailView.h"
@@ -119,8 +120,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 // is gone: the dock, for one, hides with the window while QWidget's
 // destructor runs.
 TForm1::~TForm1() {
-    for (QObject* feature :
-         std::initializer_list<QObject*>{View, ThumbnailView, PaletteView, Ranking, RoundTrip})
+    for (QObject* feature : std::initializer_list<QObject*>{View, ThumbnailView, PaletteView,
+                                                            Ranking, RoundTrip, Sheets})
         disconnect(feature, nullptr, this, nullptr);
 }
 
@@ -210,12 +211,16 @@ void TForm1::createMenu() {
     N3 = MainMenu1->addAction("О Программе...");
 }
 
-// The menus read "Файл" (with the round trip above "Выход"), "Вид" (zoom,
+// The menus read "Файл" (with the round trip and the sheets above "Выход"), "Вид" (zoom,
 // pixel grid, "Эскизы", "Палитра", "Подобрать палитру..."), "О Программе...".
 void TForm1::createFeatures() {
     RoundTrip = new TRoundTripItems(N1, N2);
     N4 = RoundTrip->ImportItem;
     N5 = RoundTrip->ExportItem;
+    // Below "Экспорт папки...", above the separator before "Выход".
+    Sheets = new TSheetItems(N1, N1->actions().at(N1->actions().indexOf(N5) + 1));
+    N6 = Sheets->ExportItem;
+    N7 = Sheets->ImportItem;
     View = new TViewMenu(MainMenu1, N3, ScrollBox1, Image1, FileListBox1, this);
     ThumbnailView = new TThumbnailView(View->ViewMenu, FileListBox1, centralWidget(), this);
     PaletteView = new TPaletteView(this, View->ViewMenu, Image1);
@@ -232,6 +237,8 @@ void TForm1::connectHandlers() {
     ConnectGuarded(N3, &QAction::triggered, this, &TForm1::N3Click);
     ConnectGuarded(N4, &QAction::triggered, this, &TForm1::N4Click);
     ConnectGuarded(N5, &QAction::triggered, this, &TForm1::N5Click);
+    ConnectGuarded(N6, &QAction::triggered, this, &TForm1::N6Click);
+    ConnectGuarded(N7, &QAction::triggered, this, &TForm1::N7Click);
 
     connect(View, &TViewMenu::openAsked, this,
             [this] { RunGuarded([this] { FileListBox1DblClick(FileListBox1); }); });
@@ -419,6 +426,25 @@ void TForm1::N4Click(QObject*) {
 
 void TForm1::N5Click(QObject*) {
     RoundTrip->Export(this, FileListBox1->Directory());
+}
+
+// The pictures selected in the thumbnail grid, or the whole folder, into a
+// sheet.
+void TForm1::N6Click(QObject*) {
+    std::vector<std::string> names;
+    for (int row : ThumbnailView->SelectedRows())
+        names.push_back(FileListBox1->FileNames().at(std::size_t(row)));
+    Sheets->Export(FileListBox1->Directory(), names);
+}
+
+// A sheet's frames into the image list's folder, which is listed anew.
+void TForm1::N7Click(QObject*) {
+    std::string failures;
+    if (!Sheets->Import(FileListBox1->Directory(), failures))
+        return;
+    FileListBox1->Refresh();
+    if (!failures.empty())
+        throw Exception(failures);
 }
 
 void TForm1::N3Click(QObject*) {

@@ -7,7 +7,7 @@
 
 #include "Dialogs.h"
 #include "Format_BPX.h" // TPalette
-#include "ScrollBox.h" // ScrollBox1 is used as the QScrollArea it is
+#include "ScrollBox.h"  // ScrollBox1 is used as the QScrollArea it is
 
 #include <QMainWindow>
 #include <string>
@@ -29,6 +29,7 @@ class TPageControl;
 class TPaletteView;
 class TRankingItem;
 class TRoundTripItems;
+class TSheetItems;
 class TStaticText;
 class TTabSheet;
 class TThumbnailView;
@@ -71,6 +72,8 @@ public:
     SaveDialogSettings SaveDialog1;
     QAction* N4 = nullptr; // "Импорт изображения..."
     QAction* N5 = nullptr; // "Экспорт папки..."
+    QAction* N6 = nullptr; // "Экспорт листа..."
+    QAction* N7 = nullptr; // "Импорт листа..."
 
     // The features added to the design, each with its menu items.
     TViewMenu* View = nullptr;               // "Вид": zoom, fit, pixel grid, paging keys
@@ -78,6 +81,7 @@ public:
     TPaletteView* PaletteView = nullptr;     // "Палитра" and the lit index
     TRankingItem* Ranking = nullptr;         // "Подобрать палитру..."
     TRoundTripItems* RoundTrip = nullptr;    // N4 and N5
+    TSheetItems* Sheets = nullptr;           // N6 and N7
 
     // The handlers, each run under the guard of the error report.
     void FileListBox1DblClick(QObject* Sender);
@@ -87,6 +91,8 @@ public:
     void Button1Click(QObject* Sender);
     void N4Click(QObject* Sender);
     void N5Click(QObject* Sender);
+    void N6Click(QObject* Sender);
+    void N7Click(QObject* Sender);
     void N3Click(QObject* Sender); // the About box
 
 signals:

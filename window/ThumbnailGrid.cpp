@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QThreadPool>
+#include <algorithm>
 #include <list>
 #include <unordered_map>
 
@@ -272,7 +273,7 @@ TThumbnailGrid::TThumbnailGrid(QWidget* parent)
     setResizeMode(QListView::Adjust);
     setWrapping(true);
     setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setItemDelegate(new ThumbnailDelegate(this));
     setIconSize(QSize(MaxSide, MaxSide));
     setGridSize(ThumbnailDelegate::CellSize());
@@ -295,6 +296,14 @@ void TThumbnailGrid::SetColours(const QVector<QRgb>& colours) {
 
 int TThumbnailGrid::SelectedRow() const {
     return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
+std::vector<int> TThumbnailGrid::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 void TThumbnailGrid::SelectRow(int row) {

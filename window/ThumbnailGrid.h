@@ -35,8 +35,12 @@ public:
     // 256 colours, in index order.
     void SetColours(const QVector<QRgb>& colours);
 
-    // The row of the selected thumbnail, -1 when none.
+    // The row of the current thumbnail (the one last clicked or stepped
+    // to), -1 when none.
     int SelectedRow() const;
+    // Every selected row, in order: Ctrl+click and Shift+click add to the
+    // selection, Ctrl+A selects all.
+    std::vector<int> SelectedRows() const;
     void SelectRow(int row);
     // Whether the thumbnail of a row is made, and the reason a file is no
     // picture (empty while it is not made or when it is one).

@@ -28,6 +28,12 @@ TThumbnailView::TThumbnailView(QMenu* viewMenu, TFileListBox* images, QWidget* g
     connect(Thumbnails, &TThumbnailGrid::opened, this, &TThumbnailView::opened);
 }
 
+std::vector<int> TThumbnailView::SelectedRows() const {
+    if (!ThumbnailsItem->isChecked())
+        return {};
+    return Thumbnails->SelectedRows();
+}
+
 void TThumbnailView::PaletteChanged() {
     Thumbnails->SetColours(ColourTable(Palette));
 }

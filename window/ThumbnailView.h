@@ -5,6 +5,7 @@
 // answers its signals.
 
 #include <QObject>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -22,6 +23,11 @@ public:
 
     QAction* ThumbnailsItem = nullptr;
     TThumbnailGrid* Thumbnails = nullptr;
+
+    // The rows of the image list selected in the grid (Ctrl+click,
+    // Shift+click, Ctrl+A), in the list's order; none while the grid is not
+    // on show.
+    std::vector<int> SelectedRows() const;
 
 public slots:
     // Palette holds new colours: the grid is recoloured.

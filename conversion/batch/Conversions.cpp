@@ -12,16 +12,6 @@
 
 namespace {
 
-// Makes the folder of the output, with its parents, unless it is there.
-// Empty, or why it could not be made.
-std::string makeOutputFolder(const std::string& output) {
-    std::filesystem::path folder = std::filesystem::path(output).parent_path();
-    std::error_code error;
-    if (folder.empty() || std::filesystem::create_directories(folder, error) || !error)
-        return {};
-    return error.message();
-}
-
 // Why the input is not converted to PNG (no BPX image, no pixels: a PNG is
 // at least 1 x 1), as for BMP outputs; empty when it can be.
 std::string pngRefusal(const std::string& input) {
@@ -62,6 +52,14 @@ WriteOutput bpxWriter(const std::string& input, const ConversionSettings& settin
 
 } // namespace
 
+std::string MakeOutputFolder(const std::string& output) {
+    std::filesystem::path folder = std::filesystem::path(output).parent_path();
+    std::error_code error;
+    if (folder.empty() || std::filesystem::create_directories(folder, error) || !error)
+        return {};
+    return error.message();
+}
+
 ToBpxOptions ToBpxOptionsOf(const ConversionSettings& settings) {
     ToBpxOptions how;
     how.palette = settings.palette ? &*settings.palette : nullptr;
@@ -75,7 +73,7 @@ ConversionResult ConvertPlanned(const PlannedFile& file, const ConversionSetting
     if (!file.refusal.empty())
         return Failed(file.input, file.refusal);
     if (file.makeFolder && FileExists(file.input)) {
-        if (std::string fault = makeOutputFolder(file.output); !fault.empty())
+        if (std::string fault = MakeOutputFolder(file.output); !fault.empty())
             return Failed(std::filesystem::path(file.output).parent_path().string(),
                           "cannot create folder: " + fault);
     }

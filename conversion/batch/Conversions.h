@@ -15,5 +15,9 @@
 // exists.
 ConversionResult ConvertPlanned(const PlannedFile& file, const ConversionSettings& settings);
 
+// Makes the folder of the output, with its parents, unless it is there.
+// Empty, or why it could not be made (the system's reason).
+std::string MakeOutputFolder(const std::string& output);
+
 // The settings as PictureToBPX takes them; they refer to `settings`' palette.
 ToBpxOptions ToBpxOptionsOf(const ConversionSettings& settings);

@@ -1,6 +1,7 @@
 #include "PackSheet.h"
 
 #include "BpxInput.h"
+#include "Conversions.h"
 #include "ConvertFile.h"
 #include "DeferredOutputFile.h"
 #include "FileStream.h"
@@ -174,6 +175,11 @@ PackResult PackSheet(const PackRequest& request, const ConversionSettings& setti
         return result;
     }
 
+    if (std::string fault = MakeOutputFolder(request.sheet); !fault.empty()) {
+        result.faults.push_back(std::filesystem::path(request.sheet).parent_path().string() +
+                                ": cannot create folder: " + fault);
+        return result;
+    }
     ConversionResult png = ConvertFile(
         request.sheet, request.sheet, settings.syncToDisk, [&](DeferredOutputFile& out) {
             PngIndexedWriter writer(out, std::uint32_t(layout.width), std::uint32_t(layout.height),

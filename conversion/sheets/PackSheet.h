@@ -39,7 +39,6 @@ std::string ManifestPathFor(const std::string& sheet);
 inline constexpr std::uint64_t MaxSheetSide = 65535;
 
 // Packs the images into the sheet and writes its manifest, each file
-// replaced whole or not at all, in `settings`' palette (all black without
-// one), with its transparent index marked in the PNG. Reads the inputs on
-// every core.
+// replaced whole or not at all (the sheet's folder made when missing), in `settings`' palette (all
+// black without one), with its transparent index marked in the PNG. Reads the inputs on every core.
 PackResult PackSheet(const PackRequest& request, const ConversionSettings& settings);

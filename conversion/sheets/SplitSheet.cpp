@@ -75,15 +75,6 @@ std::string writeFrame(const SplitPlan& plan, const SplitFrame& frame, DeferredO
     return {};
 }
 
-// Makes the folder of the output, with its parents; empty, or why not.
-std::string makeFolderOf(const std::string& output) {
-    const fs::path folder = fs::path(output).parent_path();
-    std::error_code error;
-    if (folder.empty() || fs::create_directories(folder, error) || !error)
-        return {};
-    return folder.string() + ": cannot create folder: " + error.message();
-}
-
 } // namespace
 
 SplitPlan PlanSplit(const std::string& manifestPath, const std::string& folder,
@@ -139,8 +130,9 @@ std::vector<ConversionResult> WriteSplit(const SplitPlan& plan, const Conversion
     BatchCallbacks callbacks;
     callbacks.convert = [&](std::size_t i) {
         const SplitFrame& frame = plan.frames[i];
-        if (std::string fault = makeFolderOf(frame.output); !fault.empty())
-            return ConversionResult{false, fault, 0};
+        if (std::string fault = MakeOutputFolder(frame.output); !fault.empty())
+            return Failed(fs::path(frame.output).parent_path().string(),
+                          "cannot create folder: " + fault);
         return ConvertFile(plan.picture, frame.output, settings.syncToDisk,
                            [&](DeferredOutputFile& out) { return writeFrame(plan, frame, out); });
     };
