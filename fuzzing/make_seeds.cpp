@@ -2,7 +2,8 @@
 // inputs, made here.
 //   make_seeds FOLDER   (creates FOLDER/bpx, FOLDER/pal, FOLDER/bitmap,
 //   FOLDER/picture, and the palette formats' FOLDER/jasc, FOLDER/riff,
-//   FOLDER/gpl, FOLDER/act, and FOLDER/palettes of all of them)
+//   FOLDER/gpl, FOLDER/act, and FOLDER/palettes of all of them, and the
+//   sheet manifests of FOLDER/manifest)
 
 #include "MemoryStream.h"
 #include "PictureCodecs.h"
@@ -255,6 +256,27 @@ void paletteFileSeeds(const std::filesystem::path& dir) {
 
 } // namespace
 
+// Sheet manifests: as bpxconv writes them (without the palette's 256
+// colours but for one), and the faults a reader must refuse.
+void manifestSeeds(const std::filesystem::path& dir) {
+    const std::string frame = R"("frame": {"x": 1, "y": 1, "w": 2, "h": 3}, "rotated": false)";
+    const std::string meta =
+        R"("meta": {"app": "bpxconv", "image": "sheet.png", "size": {"w": 9, "h": 5}, "background": 0})";
+    const std::vector<std::string> seeds = {
+        R"({"frames": {"a.bpx": {)" + frame + R"(}, "units/b.bpx": {)" + frame + "}}, " + meta +
+            "}",
+        R"({"frames": {"a.bpx": {)" + frame + R"(}, "a.bpx": {)" + frame + "}}, " + meta + "}",
+        R"({"frames": {"../a.bpx": {)" + frame + "}}, " + meta + "}",
+        R"({"frames": {"a.bpx": {"frame": {"x": 0, "y": 0, "w": 0, "h": 1}}}, )" + meta + "}",
+        R"({"frames": {"a.bpx": {)" + frame +
+            R"(}}, "meta": {"image": "s.png", "palette": ["#000000", "#FFFFFF"]}})",
+        R"({"frames": [], "meta": {}})",
+        "[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]",
+    };
+    for (std::size_t i = 0; i < seeds.size(); ++i)
+        write(dir / ("seed" + std::to_string(i)), text(seeds[i]));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2)
         return 2;
@@ -282,5 +304,6 @@ int main(int argc, char** argv) {
     writePaletteFormats(dir);
     pictureSeeds(dir / "picture");
     paletteFileSeeds(dir / "palettes");
+    manifestSeeds(dir / "manifest");
     return 0;
 }
