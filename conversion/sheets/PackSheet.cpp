@@ -41,6 +41,8 @@ LoadedImage load(const std::string& path) {
         image.fault = path + ": " + StreamFailure("cannot open file", e, "not a regular file");
     } catch (const EReadError& e) {
         image.fault = path + ": " + StreamFailure("cannot read file", e, "it ends too early");
+    } catch (const std::exception& e) { // no memory for its pixels: on a worker thread
+        image.fault = path + ": " + e.what();
     }
     return image;
 }
