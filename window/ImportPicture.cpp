@@ -26,16 +26,6 @@ std::string askForPicture(const std::string& folder) {
     return Dialogs().executeOpen(settings) ? settings.FileName : std::string();
 }
 
-bool mapMissingColours(const ToBpxResult& result) {
-    Question question;
-    question.caption = Application::Title();
-    question.text = ToQString(MissingColoursText(result.missingColours) + ":");
-    for (const std::string& example : result.missingExamples)
-        question.text += "\n" + ToQString(example);
-    question.buttons = {"Ближайшие цвета", "Отмена"};
-    return Dialogs().ask(question) == MapToNearest;
-}
-
 std::optional<std::uint8_t> askTransparentIndex() {
     std::optional<int> index = Dialogs().askNumber(
         Application::Title(), "В изображении есть прозрачные пиксели.\nИндекс палитры для них:", 0,
@@ -58,7 +48,7 @@ bool convert(const std::string& picture, TMemoryStream& image) {
             if (!settings.transparent)
                 return false;
         } else if (result.missingColours && !settings.nearest) {
-            if (!mapMissingColours(result))
+            if (!AskToMapMissingColours(result.missingColours, result.missingExamples))
                 return false;
             settings.nearest = true;
         } else {
@@ -85,6 +75,16 @@ void write(const TMemoryStream& image, const std::string& target) {
 }
 
 } // namespace
+
+bool AskToMapMissingColours(std::uint64_t count, const std::vector<std::string>& examples) {
+    Question question;
+    question.caption = Application::Title();
+    question.text = ToQString(MissingColoursText(count) + ":");
+    for (const std::string& example : examples)
+        question.text += "\n" + ToQString(example);
+    question.buttons = {"Ближайшие цвета", "Отмена"};
+    return Dialogs().ask(question) == MapToNearest;
+}
 
 std::string MissingColoursText(std::uint64_t count) {
     // After "нет" the word is genitive: "цвета" after one, "цветов" after more.

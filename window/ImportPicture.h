@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The dialogs' filters and the file types they offer first.
 inline constexpr const char* ImportPictureFilter =
@@ -19,6 +20,10 @@ inline constexpr const char* ImportedImageFilter = "BPX Images (*.bpx)|*.bpx";
 // raises an Exception "<picture>: <bpxconv's reason>", nothing written; so
 // do the errors of the BPX file's writing.
 std::string ImportPicture(const std::string& folder);
+
+// Asks whether colours the palette lacks (`count`, shown by the first few
+// `examples`) go to the nearest palette colours; false: cancel.
+bool AskToMapMissingColours(std::uint64_t count, const std::vector<std::string>& examples);
 
 // "3 цветов нет в палитре": the count, then the word in its case.
 std::string MissingColoursText(std::uint64_t count);

@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 #include "ExportFolder.h"
 #include "Format_BPX.h"
+#include "ImportPicture.h"
 #include "PackSheet.h"
 #include "QtStrings.h"
 #include "SplitSheet.h"
@@ -70,6 +71,12 @@ ConversionSettings windowSettings() {
     return settings;
 }
 
+SplitPlan planSplit(const std::string& manifest, const std::string& folder,
+                    const ConversionSettings& settings) {
+    WaitCursor wait;
+    return PlanSplit(manifest, folder, settings);
+}
+
 bool replaceExisting(const SplitPlan& plan, const std::string& folder) {
     const std::size_t existing = ExistingFrames(plan);
     if (existing == 0)
@@ -112,11 +119,15 @@ bool TSheetItems::Import(const std::string& folder, std::string& failures) {
     const std::string manifest = askForManifest(folder);
     if (manifest.empty())
         return false;
-    const ConversionSettings settings = windowSettings();
-    SplitPlan plan;
-    {
-        WaitCursor wait;
-        plan = PlanSplit(manifest, folder, settings);
+    ConversionSettings settings = windowSettings();
+    SplitPlan plan = planSplit(manifest, folder, settings);
+    // Colours the palette lacks: mapped to the nearest when the user agrees,
+    // as a picture's import asks.
+    if (plan.missingColours) {
+        if (!AskToMapMissingColours(plan.missingColours, plan.missingExamples))
+            return false;
+        settings.nearest = true;
+        plan = planSplit(manifest, folder, settings);
     }
     if (!plan.fault.empty())
         throw Exception(plan.fault);

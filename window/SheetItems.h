@@ -28,7 +28,8 @@ public:
     // path of the sheet, or empty when the user cancelled.
     std::string Export(const std::string& folder, const std::vector<std::string>& names);
     // Asks for the manifest and writes its frames into `folder`, asking
-    // before replacing any file. A refused sheet raises an Exception that
+    // whether colours the manifest's palette lacks go to the nearest ones
+    // and before replacing any file. A refused sheet raises an Exception that
     // says why, nothing written. False when the user cancelled; otherwise
     // the files that could not be written are named in `failures` (the
     // others are written).

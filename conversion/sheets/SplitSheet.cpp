@@ -35,9 +35,9 @@ std::optional<SheetManifest> readManifest(const std::string& path, std::string& 
 
 // The sheet's indices, a BPX image in memory; empty with `fault` set when
 // the picture cannot be read or matched.
-std::shared_ptr<TMemoryStream> sheetPixels(const SplitPlan& plan, const SheetManifest& manifest,
-                                           const ConversionSettings& settings, bool& copied,
-                                           std::string& fault) {
+std::shared_ptr<TMemoryStream> sheetPixels(SplitPlan& plan, const SheetManifest& manifest,
+                                           const ConversionSettings& settings) {
+    std::string& fault = plan.fault;
     ToBpxOptions options = ToBpxOptionsOf(settings);
     if (manifest.palette)
         options.palette = &*manifest.palette;
@@ -45,10 +45,12 @@ std::shared_ptr<TMemoryStream> sheetPixels(const SplitPlan& plan, const SheetMan
     try {
         ToBpxResult result = PictureToBPX(plan.picture, *pixels, options);
         if (result.converted) {
-            copied = result.indicesCopiedWithoutPalette;
+            plan.withoutPalette = result.indicesCopiedWithoutPalette;
             return pixels;
         }
         fault = plan.manifest + ": the sheet " + plan.picture + ": " + result.reason;
+        plan.missingColours = result.missingColours;
+        plan.missingExamples = result.missingExamples;
     } catch (const EFOpenError& e) {
         fault = plan.manifest + ": the sheet " + plan.picture + ": " +
                 StreamFailure("cannot open file", e, "not a regular file");
@@ -85,8 +87,7 @@ SplitPlan PlanSplit(const std::string& manifestPath, const std::string& folder,
     if (!manifest)
         return plan;
     plan.picture = (fs::path(manifestPath).parent_path() / manifest->image).string();
-    std::shared_ptr<TMemoryStream> pixels =
-        sheetPixels(plan, *manifest, settings, plan.withoutPalette, plan.fault);
+    std::shared_ptr<TMemoryStream> pixels = sheetPixels(plan, *manifest, settings);
     if (!pixels)
         return plan;
     std::uint8_t header[BpxHeader::Size];

@@ -27,7 +27,12 @@ struct SplitPlan {
     std::uint32_t width = 0, height = 0;
     std::shared_ptr<const TMemoryStream> pixels; // the sheet as a BPX image
     bool withoutPalette = false; // indices copied: neither the manifest nor the settings had one
-    std::string fault;           // "<file>: <reason>" when refused; nothing else is set then
+    std::string fault;           // "<file>: <reason>" when refused; then only what follows is set
+    // Refused for colours the palette lacks (which `nearest` maps): how
+    // many, and the first few as "#FF0000 at x 4, y 0", for a program that
+    // asks its user.
+    std::uint64_t missingColours = 0;
+    std::vector<std::string> missingExamples;
 };
 
 // Reads the manifest and the PNG it names (beside it) and turns the PNG into

@@ -9,6 +9,7 @@
 #include "BpxFixtures.h"
 #include "BpxconvRun.h"
 #include "FileListBox.h"
+#include "Python.h"
 #include "StartedWindow.h"
 #include "ThumbnailGrid.h"
 
@@ -223,6 +224,41 @@ TEST_F(SheetImport, ARefusedManifestIsShownAndNothingIsWritten) {
     EXPECT_EQ("bpxconv: " + started.dialogs.errors[0].text.toStdString() + "\n", run.err);
     EXPECT_TRUE(started.dialogs.questions.empty());
     EXPECT_EQ(treeOf(started.folder()), before);
+}
+
+// The sheet turned true-colour by an editor, one pixel of a colour the
+// palette lacks: asked about as a picture's import asks; "Отмена" writes
+// nothing, "Ближайшие цвета" writes what bpxconv --nearest writes.
+TEST_F(SheetImport, ColoursThePaletteLacksAreAskedAbout) {
+    if (!pillowAvailable())
+        GTEST_SKIP() << "Pillow is not installed for /usr/bin/python3";
+    const char* script = R"(import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert('RGB')
+r, g, b = im.getpixel((1, 1))
+im.putpixel((1, 1), (r, g, b ^ 1))
+im.save(sys.argv[1])
+)";
+    ASSERT_EQ(runPython(script, {made.file("sheet.png")}).status, 0);
+    RunResult nearest =
+        runBpxconv(made.path(), {"--split-sheet", "sheet.json", "--nearest", "-o", "nearest"});
+    ASSERT_EQ(nearest.status, 0) << nearest.err;
+    const Tree before = treeOf(started.folder());
+
+    started.dialogs.answers = {1}; // "Отмена"
+    form.N7->trigger();
+    ASSERT_EQ(started.dialogs.questions.size(), 1u);
+    EXPECT_EQ(started.dialogs.questions[0].buttons, (QStringList{"Ближайшие цвета", "Отмена"}));
+    EXPECT_TRUE(started.dialogs.questions[0].text.startsWith("1 цвета нет в палитре:\n#"))
+        << started.dialogs.questions[0].text.toStdString();
+    EXPECT_EQ(treeOf(started.folder()), before);
+
+    started.dialogs.answers = {0, 0}; // "Ближайшие цвета", then "Да" to replace a.bpx
+    form.N7->trigger();
+    ASSERT_TRUE(started.dialogs.errors.empty()) << started.dialogs.errors[0].text.toStdString();
+    const Tree now = treeOf(started.folder());
+    for (const auto& [name, bytes] : treeOf(made.file("nearest")))
+        EXPECT_EQ(now.at(name), bytes) << name;
 }
 
 } // namespace
