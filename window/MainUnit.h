@@ -26,6 +26,8 @@ class TFileListBox;
 class TFilterComboBox;
 class TImage;
 class TPageControl;
+class TPaletteDocument;
+class TPaletteFileItems;
 class TPaletteView;
 class TRankingItem;
 class TRoundTripItems;
@@ -78,6 +80,8 @@ public:
     TPaletteView* PaletteView = nullptr;     // "Палитра" and the lit index
     TRankingItem* Ranking = nullptr;         // "Подобрать палитру..."
     TRoundTripItems* RoundTrip = nullptr;    // N4 and N5
+    TPaletteDocument* PaletteDocument = nullptr; // the palette being edited
+    TPaletteFileItems* PaletteFiles = nullptr;   // "Сохранить палитру", "... как..."
 
     // The handlers, each run under the guard of the error report.
     void FileListBox1DblClick(QObject* Sender);
@@ -120,6 +124,7 @@ private:
     void showPictureSize(int width, int height);
     void openWrittenImage(const std::string& path);
     void applyRankedPalette(const std::string& name, const TPalette& palette);
+    void showEditedPalette();
     void restoreSettings();
     void saveSettings() const;
 

@@ -80,3 +80,8 @@ bool NameTakesPaletteFormat(const std::string& path, PaletteWriteFormat format);
 // reason; nothing is made.
 PaletteFileResult WritePaletteFile(const std::string& path, const TPalette& palette,
                                    PaletteWriteFormat format, bool syncToDisk);
+
+// The format a palette file is in as the viewer's list reads it (LoadPalette):
+// a well-formed JASC-PAL or RIFF palette, otherwise raw triples (RawRgb), also
+// for a file that cannot be read; so that saving it again keeps its format.
+PaletteWriteFormat ViewerPaletteFormat(const std::string& path);

@@ -6,6 +6,8 @@
 #include "FileSystem.h"
 #include "GimpPalette.h"
 #include "PaletteColours.h"
+#include "PaletteFormats.h"
+#include "JascPalette.h"
 #include "PaletteFileName.h"
 #include "PictureCodecs.h"
 #include "PngSignature.h"
@@ -165,4 +167,16 @@ PaletteFileResult ReadPaletteFile(const std::string& path, const PaletteReadOpti
     } catch (const Exception& e) {
         return {e.Message()}; // names the file itself: "Cannot open file x.pal"
     }
+}
+
+PaletteWriteFormat ViewerPaletteFormat(const std::string& path) {
+    try {
+        std::vector<std::uint8_t> bytes = readUpTo(path, MaxSignedPaletteBytes + 1);
+        if (ParseSignedPalette(bytes))
+            return BeginsLikeJascPalette(bytes) ? PaletteWriteFormat::Jasc
+                                                : PaletteWriteFormat::Riff;
+    } catch (const Exception&) {
+        // Raw, as LoadPalette reads what it can.
+    }
+    return PaletteWriteFormat::RawRgb;
 }
