@@ -25,8 +25,8 @@ THueChromaLightnessDialog::THueChromaLightnessDialog(QWidget* parent) : QDialog(
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-QSlider* THueChromaLightnessDialog::addSlider(const QString& label, const char* name,
-                                              int minimum, int maximum, int value) {
+QSlider* THueChromaLightnessDialog::addSlider(const QString& label, const char* name, int minimum,
+                                              int maximum, int value) {
     auto* slider = new QSlider(Qt::Horizontal, this);
     slider->setObjectName(name);
     slider->setRange(minimum, maximum);

@@ -24,7 +24,6 @@ signals:
     void changed(double hueDegrees, double chromaScale, double lightnessScale);
 
 private:
-    QSlider* addSlider(const QString& label, const char* name, int minimum, int maximum,
-                       int value);
+    QSlider* addSlider(const QString& label, const char* name, int minimum, int maximum, int value);
     void tell();
 };

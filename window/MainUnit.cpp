@@ -15,8 +15,8 @@
 #include "MemoryStream.h"
 #include "PageControl.h"
 #include "PaletteDocument.h"
-#include "PaletteFileItems.h"
 #include "PaletteEditor.h"
+#include "PaletteFileItems.h"
 #include "PaletteView.h"
 #include "Paths.h"
 #include "RankingItem.h"
@@ -123,9 +123,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 // destructor runs.
 TForm1::~TForm1() {
     for (QObject* feature :
-         std::initializer_list<QObject*>{View, ThumbnailView, PaletteView, Ranking, RoundTrip,
-                                         PaletteDocument})
+         std::initializer_list<QObject*>{View, ThumbnailView, PaletteView, Ranking, RoundTrip})
         disconnect(feature, nullptr, this, nullptr);
+    disconnect(PaletteDocument, nullptr, this, nullptr);
 }
 
 // Created in tab order: drive, filter, folders, files; laid out top to
@@ -336,7 +336,8 @@ void TForm1::FormShow(QObject*) {
     StartDir = CurrentDirectory();
     SaveDialog1.InitialDir = StartDir;
     FileListBox2->ApplyFilePath(FindPathIgnoringCase(StartDir, Format_BPX::PaletteFolderName));
-    const std::string defaultPalette = FindPathIgnoringCase(StartDir, Format_BPX::DefaultPaletteName);
+    const std::string defaultPalette =
+        FindPathIgnoringCase(StartDir, Format_BPX::DefaultPaletteName);
     if (PaletteDocument->FileName().empty() && !PaletteDocument->IsModified() &&
         FileExists(defaultPalette))
         PaletteDocument->Reset(Palette, defaultPalette, ViewerPaletteFormat(defaultPalette));

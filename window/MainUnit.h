@@ -80,8 +80,10 @@ public:
     TPaletteView* PaletteView = nullptr;     // "Палитра" and the lit index
     TRankingItem* Ranking = nullptr;         // "Подобрать палитру..."
     TRoundTripItems* RoundTrip = nullptr;    // N4 and N5
-    TPaletteDocument* PaletteDocument = nullptr; // the palette being edited
-    TPaletteFileItems* PaletteFiles = nullptr;   // "Сохранить палитру", "... как..."
+
+    // The palette being edited, and "Сохранить палитру" with "... как...".
+    TPaletteDocument* PaletteDocument = nullptr;
+    TPaletteFileItems* PaletteFiles = nullptr;
 
     // The handlers, each run under the guard of the error report.
     void FileListBox1DblClick(QObject* Sender);

@@ -48,8 +48,7 @@ TPalette redAndBlueExchanged(TPalette palette) {
 
 } // namespace
 
-TPaletteDocument::TPaletteDocument(QObject* parent)
-    : QObject(parent), undo_(new QUndoStack(this)) {
+TPaletteDocument::TPaletteDocument(QObject* parent) : QObject(parent), undo_(new QUndoStack(this)) {
     connect(undo_, &QUndoStack::cleanChanged, this, &TPaletteDocument::titleChanged);
 }
 

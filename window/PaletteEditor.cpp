@@ -51,8 +51,10 @@ TPaletteEditor::TPaletteEditor(TPalettePanel* panel, TPaletteDocument* document)
     connect(undo, &QUndoStack::canRedoChanged, RedoItem, &QAction::setEnabled);
     connect(UndoItem, &QAction::triggered, undo, &QUndoStack::undo);
     connect(RedoItem, &QAction::triggered, undo, &QUndoStack::redo);
-    connect(GradientItem, &QAction::triggered, this, [this] { RunGuarded([this] { MakeGradient(); }); });
-    connect(AdjustItem, &QAction::triggered, this, [this] { RunGuarded([this] { AdjustColours(); }); });
+    connect(GradientItem, &QAction::triggered, this,
+            [this] { RunGuarded([this] { MakeGradient(); }); });
+    connect(AdjustItem, &QAction::triggered, this,
+            [this] { RunGuarded([this] { AdjustColours(); }); });
     connect(CopyItem, &QAction::triggered, this, [this] { RunGuarded([this] { Copy(); }); });
     connect(PasteItem, &QAction::triggered, this, [this] { RunGuarded([this] { Paste(); }); });
     connect(panel_, &TPalettePanel::editAsked, this,

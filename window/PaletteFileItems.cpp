@@ -47,8 +47,8 @@ TPaletteFileItems::TPaletteFileItems(QMenu* fileMenu, QAction* before, TPaletteD
 bool TPaletteFileItems::Save() {
     if (document_->FileName().empty())
         return SaveAs();
-    PaletteFileResult result = document_->SaveAs(document_->FileName(), document_->Format(),
-                                                  byteOrder_->isChecked());
+    PaletteFileResult result =
+        document_->SaveAs(document_->FileName(), document_->Format(), byteOrder_->isChecked());
     if (!result.Ok())
         throw Exception(result.reason);
     return true;
@@ -72,8 +72,8 @@ bool TPaletteFileItems::SaveAs() {
 
 bool TPaletteFileItems::write(const std::string& path, int fileType) {
     const int type = std::clamp(fileType, 1, int(std::size(FileTypeFormats)));
-    PaletteFileResult result = document_->SaveAs(path, FileTypeFormats[type - 1],
-                                                 byteOrder_->isChecked());
+    PaletteFileResult result =
+        document_->SaveAs(path, FileTypeFormats[type - 1], byteOrder_->isChecked());
     if (!result.Ok())
         throw Exception(result.reason);
     // Saved into the palette folder: listed, and chosen, without a reload.
@@ -86,13 +86,13 @@ bool TPaletteFileItems::write(const std::string& path, int fileType) {
 
 bool TPaletteFileItems::inListFolder(const std::string& path) const {
     const std::filesystem::path file(path);
-    return !path.empty() &&
-           AbsolutePath(file.parent_path().string()) == paletteList_->Directory();
+    return !path.empty() && AbsolutePath(file.parent_path().string()) == paletteList_->Directory();
 }
 
 void TPaletteFileItems::ChooseInList(const std::string& path) {
     const std::vector<std::string>& names = paletteList_->FileNames();
-    auto at = std::find(names.begin(), names.end(), std::filesystem::path(path).filename().string());
+    auto at =
+        std::find(names.begin(), names.end(), std::filesystem::path(path).filename().string());
     paletteList_->SetItemIndex(inListFolder(path) && at != names.end() ? int(at - names.begin())
                                                                        : -1);
 }

@@ -23,8 +23,7 @@ class TPaletteView : public QObject {
 public:
     // Docks the hidden panel in `window` and adds its item to `viewMenu`;
     // the panel shows and edits `document` and lights `picture`'s indices up.
-    TPaletteView(QMainWindow* window, QMenu* viewMenu, TImage* picture,
-                 TPaletteDocument* document);
+    TPaletteView(QMainWindow* window, QMenu* viewMenu, TImage* picture, TPaletteDocument* document);
 
     QAction* PaletteItem = nullptr;
     QDockWidget* PaletteDock = nullptr;

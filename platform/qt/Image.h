@@ -111,6 +111,7 @@ private:
     bool autoSize_ = true;
     bool pixelGrid_ = false;
     std::optional<int> lit_;
-    int litLast_ = 0; // with lit_: the indices lit_ to litLast_ are lit up
     QString tipShown_; // the text of the last pixel tooltip this control showed
+    // With lit_: the indices lit_ to litLast_ are lit up.
+    int litLast_ = 0;
 };
