@@ -9,6 +9,7 @@
 #include "BpxconvRun.h"
 #include "BuildFolder.h"
 #include "ChildProcess.h"
+#include "ColourText.h"
 #include "Format_BPX.h"
 #include "PaletteFile.h"
 #include "Python.h"
@@ -665,6 +666,78 @@ TEST(PaletteFileWrites, NamesOfAnotherFormatAreRefusedAndNothingIsMade) {
         EXPECT_EQ(written.reason.substr(0, path.size() + 2), path + ": ");
         EXPECT_EQ(filesIn(dir), std::vector<std::string>{});
     }
+}
+
+// The format a file is saved in again: its name's own, or as the viewer's
+// list reads it.
+TEST(PaletteFileWrites, ViewerPaletteFormatKeepsTheFormatReadIn) {
+    TempDir dir;
+    const std::pair<const char*, PaletteWriteFormat> written[] = {
+        {"raw.pal", PaletteWriteFormat::RawRgb}, {"bgr.pal", PaletteWriteFormat::RawBgr},
+        {"jasc.pal", PaletteWriteFormat::Jasc},  {"riff.pal", PaletteWriteFormat::Riff},
+        {"gimp.gpl", PaletteWriteFormat::Gimp},  {"adobe.act", PaletteWriteFormat::Act},
+        {"gimp.pal", PaletteWriteFormat::Gimp}, // the viewer reads it as raw triples
+    };
+    for (const auto& [name, format] : written) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(WritePaletteFile(dir.file(name), filePalette(), format, false).Ok());
+        const bool raw = format == PaletteWriteFormat::RawBgr || std::string(name) == "gimp.pal";
+        EXPECT_EQ(ViewerPaletteFormat(dir.file(name)), raw ? PaletteWriteFormat::RawRgb : format);
+    }
+    EXPECT_EQ(ViewerPaletteFormat(dir.file("missing.pal")), PaletteWriteFormat::RawRgb);
+}
+
+// ---- colours as clipboard text ----
+
+std::vector<std::array<int, 3>> triples(const std::optional<PaletteColours>& colours) {
+    std::vector<std::array<int, 3>> list;
+    if (colours)
+        for (const TPaletteEntry& c : *colours)
+            list.push_back({c.Red, c.Green, c.Blue});
+    return list;
+}
+
+TEST(ColourText, HexLinesAndGimpTextGiveTheirColoursAndAnythingElseNone) {
+    std::string lines257;
+    for (int i = 0; i < 257; ++i)
+        lines257 += "#000000\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool parsed;
+        std::vector<std::array<int, 3>> colours;
+    };
+    const Case cases[] = {
+        {"one line", "#010203\n", true, {{1, 2, 3}}},
+        {"without # and LF, any case", "a0B0c0", true, {{0xA0, 0xB0, 0xC0}}},
+        {"CR LF, blanks, blank lines",
+         "  #FFFEFD \r\n\r\n\t#000001\r\n",
+         true,
+         {{255, 254, 253}, {0, 0, 1}}},
+        {"GIMP palette",
+         "GIMP Palette\nName: x\n# c\n1 2 3 one\n 4 5 6\n",
+         true,
+         {{1, 2, 3}, {4, 5, 6}}},
+        {"short", "#01020\n", false, {}},
+        {"long", "#0102030\n", false, {}},
+        {"not hexadecimal", "#01020G\n", false, {}},
+        {"a bad line among good", "#010203\nred\n", false, {}},
+        {"empty", "", false, {}},
+        {"blank lines only", " \n\n", false, {}},
+        {"more than 256", lines257, false, {}},
+        {"GIMP palette without colours", "GIMP Palette\nName: x\n", false, {}},
+        {"GIMP palette with a value over 255", "GIMP Palette\n300 0 0\n", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<PaletteColours> colours = ParseColourText(c.text);
+        EXPECT_EQ(colours.has_value(), c.parsed);
+        EXPECT_EQ(triples(colours), c.colours);
+    }
+    const TPaletteEntry two[] = {{0x0C, 0x0B, 0x0A, 0}, {0xFF, 0x00, 0xE1, 0}};
+    EXPECT_EQ(HexColourLines(two), "#0A0B0C\n#E100FF\n");
+    EXPECT_EQ(triples(ParseColourText(HexColourLines(two))),
+              (std::vector<std::array<int, 3>>{{10, 11, 12}, {0xE1, 0, 0xFF}}));
 }
 
 // ---- --palette-out ----

@@ -81,7 +81,8 @@ bool NameTakesPaletteFormat(const std::string& path, PaletteWriteFormat format);
 PaletteFileResult WritePaletteFile(const std::string& path, const TPalette& palette,
                                    PaletteWriteFormat format, bool syncToDisk);
 
-// The format a palette file is in as the viewer's list reads it (LoadPalette):
-// a well-formed JASC-PAL or RIFF palette, otherwise raw triples (RawRgb), also
-// for a file that cannot be read; so that saving it again keeps its format.
+// The format to save a palette file in again so that it keeps its format: a
+// .gpl, .act or .png name's own; otherwise as the viewer's list reads it
+// (LoadPalette): a well-formed JASC-PAL or RIFF palette, else raw triples
+// (RawRgb), also for a file that cannot be read.
 PaletteWriteFormat ViewerPaletteFormat(const std::string& path);

@@ -170,6 +170,9 @@ PaletteFileResult ReadPaletteFile(const std::string& path, const PaletteReadOpti
 }
 
 PaletteWriteFormat ViewerPaletteFormat(const std::string& path) {
+    std::optional<PaletteWriteFormat> named = PaletteWriteFormatByName(path);
+    if (named && *named != PaletteWriteFormat::RawRgb)
+        return *named;
     try {
         std::vector<std::uint8_t> bytes = readUpTo(path, MaxSignedPaletteBytes + 1);
         if (ParseSignedPalette(bytes))
