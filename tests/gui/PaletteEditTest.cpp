@@ -29,6 +29,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDockWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
@@ -207,6 +208,27 @@ QColor quarter(const QColor& c) {
 }
 
 // ---- editing ----
+
+// The panel's context menu: the edits with their keys, then the two save
+// items of "Файл", whose first saves with Ctrl+Shift+S.
+TEST(PaletteEdit, TheContextMenuHoldsTheEditsAndTheSaveItems) {
+    EditWindow w;
+    EXPECT_EQ(w.panel().contextMenuPolicy(), Qt::ActionsContextMenu);
+    QStringList items;
+    for (QAction* action : w.panel().actions()) {
+        if (action->isSeparator())
+            items << "-";
+        else
+            items << action->text() + " " + action->shortcut().toString(QKeySequence::PortableText);
+    }
+    EXPECT_EQ(items, (QStringList{"Градиент Ctrl+G", "Тон, насыщенность, яркость... Ctrl+U", "-",
+                                  "Копировать Ctrl+C", "Вставить Ctrl+V", "-", "Отменить Ctrl+Z",
+                                  "Повторить Ctrl+Shift+Z", "-", "Сохранить палитру Ctrl+Shift+S",
+                                  "Сохранить палитру как... "}));
+    EXPECT_TRUE(w.form().N1->actions().contains(w.form().PaletteFiles->SaveItem));
+    EXPECT_FALSE(w.editor().UndoItem->isEnabled());
+    EXPECT_FALSE(w.editor().RedoItem->isEnabled());
+}
 
 // A colour chosen in the dialog shows at once, while it is open, and stays
 // as one step that Ctrl+Z takes back and Ctrl+Shift+Z gives again; a
