@@ -173,7 +173,10 @@ int run(const std::vector<std::string>& args) {
     }
     if (!options.paletteOut.empty()) {
         PaletteFileResult written =
-            WritePaletteFile(options.paletteOut, Palette, options.syncToDisk);
+            options.paletteFormat
+                ? WritePaletteFile(options.paletteOut, Palette, *options.paletteFormat,
+                                   options.syncToDisk)
+                : WritePaletteFile(options.paletteOut, Palette, options.syncToDisk);
         if (!written.Ok())
             printError(written.reason);
         return written.Ok() ? AllConverted : SomeFailed;

@@ -26,6 +26,8 @@ class TFileListBox;
 class TFilterComboBox;
 class TImage;
 class TPageControl;
+class TPaletteDocument;
+class TPaletteFileItems;
 class TPaletteView;
 class TRankingItem;
 class TRoundTripItems;
@@ -79,6 +81,10 @@ public:
     TRankingItem* Ranking = nullptr;         // "Подобрать палитру..."
     TRoundTripItems* RoundTrip = nullptr;    // N4 and N5
 
+    // The palette being edited, and "Сохранить палитру" with "... как...".
+    TPaletteDocument* PaletteDocument = nullptr;
+    TPaletteFileItems* PaletteFiles = nullptr;
+
     // The handlers, each run under the guard of the error report.
     void FileListBox1DblClick(QObject* Sender);
     void FormShow(QObject* Sender);
@@ -120,6 +126,7 @@ private:
     void showPictureSize(int width, int height);
     void openWrittenImage(const std::string& path);
     void applyRankedPalette(const std::string& name, const TPalette& palette);
+    void showEditedPalette();
     void restoreSettings();
     void saveSettings() const;
 
