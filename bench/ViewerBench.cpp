@@ -8,7 +8,13 @@
 //    1/8 (the cost must follow the view, not the picture or the zoom);
 //  - lighting one index up by a click on its swatch in the palette panel, on
 //    a 1024² and a 16384² picture, from the click to the view painted (must
-//    stay flat in the picture's size: only the shown colours change).
+//    stay flat in the picture's size: only the shown colours change);
+//  - one colour of the palette document edited, on a 1024² and a 16384²
+//    picture, from the edit to the view painted (flat too: the colour table
+//    alone changes, no pixel);
+//  - a slider of "Тон, насыщенность, яркость..." moved one step over all 256
+//    entries, from the OKLCh colours worked out to the picture's view and a
+//    thumbnail grid of at least 100 visible thumbnails painted.
 //   build/bin/viewer_bench
 //
 // Two runs outside Google Benchmark, each on its own, for whole-process
@@ -50,6 +56,8 @@
 #include "Format_BPX.h"
 #include "Image.h"
 #include "MainUnit.h"
+#include "OkLab.h"
+#include "PaletteDocument.h"
 #include "PalettePanel.h"
 #include "PaletteView.h"
 #include "ScrollBox.h"
@@ -576,6 +584,67 @@ int largestSteps() {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Editing the palette.
+
+// Index 37 given a new colour each time, as the colour dialog's OK gives it.
+void BM_EditOneColour(benchmark::State& state) {
+    folder().open(int(state.range(0)));
+    TForm1& form = folder().form();
+    TPaletteDocument& document = *form.PaletteDocument;
+    const TPalette before = document.Colours();
+    QWidget* view = form.ScrollBox1->viewport();
+    QPixmap target(view->size());
+    TPaletteEntry colour{};
+    for (auto _ : state) {
+        ++colour.Red;
+        document.Edit("Цвет", 37, {colour});
+        view->render(&target);
+    }
+    document.Reset(before, document.FileName(), document.Format());
+}
+BENCHMARK(BM_EditOneColour)->Arg(1024)->Arg(16384)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The hue slider moved one degree at a time over the whole palette, shown as
+// the dialog shows it (a preview), with 100 pictures of 256² in the grid.
+void BM_HueSliderOverThumbnails(benchmark::State& state) {
+    ViewerFolder& viewer = folder();
+    viewer.open(1024);
+    TForm1& form = viewer.form();
+    const auto many = viewer.root() / "hundred";
+    std::filesystem::create_directory(many);
+    for (int i = 0; i < 100; ++i)
+        writeSquareBpx(many / ("image" + std::to_string(100 + i) + ".bpx"), 256);
+    form.FileListBox1->SetDirectory(many.string());
+    sizeViewTo(form, QSize(2000, 1400));
+    TThumbnailGrid& grid = *form.ThumbnailView->Thumbnails;
+    form.ThumbnailView->ThumbnailsItem->setChecked(true);
+    QApplication::processEvents();
+    const std::vector<int> rows = visibleRows(grid);
+    while (!std::all_of(rows.begin(), rows.end(), [&](int row) { return grid.IsMade(row); }))
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QPixmap gridTarget(grid.viewport()->size());
+    QPixmap pictureTarget(form.ScrollBox1->viewport()->size());
+
+    TPaletteDocument& document = *form.PaletteDocument;
+    const TPalette before = document.Colours();
+    std::vector<TPaletteEntry> turned(256);
+    int hue = 0;
+    for (auto _ : state) {
+        hue = hue == 180 ? -180 : hue + 1;
+        for (std::size_t i = 0; i < 256; ++i)
+            turned[i] = AdjustedInOkLch(before[i], hue, 1.0, 1.0);
+        document.Preview(0, turned);
+        grid.viewport()->render(&gridTarget);
+        form.ScrollBox1->viewport()->render(&pictureTarget);
+    }
+    document.CancelPreview();
+    state.counters["visible_thumbnails"] = double(rows.size());
+    form.ThumbnailView->ThumbnailsItem->setChecked(false);
+    form.FileListBox1->SetDirectory(viewer.root().string());
+}
+BENCHMARK(BM_HueSliderOverThumbnails)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 const char* const UsageLine =
     "Usage: bpxconv [-t bmp|png|bpx] [-p PALETTE] [--bgr] [--vga6] [-o OUTPUT] [-r]\n"
@@ -18,7 +19,8 @@ const char* const UsageLine =
 namespace {
 
 const char* const PaletteOutUsageLine =
-    "       bpxconv [-p PALETTE] [--bgr] [--vga6] --palette-out FILE";
+    "       bpxconv [-p PALETTE] [--bgr] [--vga6] --palette-out FILE\n"
+    "               [--palette-format FORMAT]";
 const char* const RankUsageLine =
     "       bpxconv [--bgr] [--vga6] [--json] --rank-palettes FOLDER FILE.bpx...";
 const char* const InfoUsageLine = "       bpxconv [--json] --info FILE...";
@@ -111,6 +113,37 @@ std::optional<std::string> parseBackground(ConvertOptions& options, const char* 
     return std::nullopt;
 }
 
+// --palette-format's values, in the order the help gives them.
+struct PaletteFormatName {
+    const char* name;
+    PaletteWriteFormat format;
+};
+constexpr PaletteFormatName PaletteFormatNames[] = {
+    {"raw", PaletteWriteFormat::RawRgb}, {"raw-bgr", PaletteWriteFormat::RawBgr},
+    {"jasc", PaletteWriteFormat::Jasc},  {"riff", PaletteWriteFormat::Riff},
+    {"gpl", PaletteWriteFormat::Gimp},   {"act", PaletteWriteFormat::Act},
+    {"png", PaletteWriteFormat::Png},
+};
+
+const char* paletteFormatName(PaletteWriteFormat format) {
+    for (const PaletteFormatName& known : PaletteFormatNames)
+        if (known.format == format)
+            return known.name;
+    return "";
+}
+
+std::optional<std::string> parsePaletteFormat(ConvertOptions& options, const char* value) {
+    for (const PaletteFormatName& known : PaletteFormatNames) {
+        if (std::string_view(value) == known.name) {
+            options.paletteFormat = known.format;
+            return std::nullopt;
+        }
+    }
+    return std::string("--palette-format: FORMAT is raw, raw-bgr, jasc, riff, gpl, act or png, "
+                       "not '") +
+           value + "'";
+}
+
 // A switch that sets one flag of the options.
 ApplyOption setFlag(bool ConvertOptions::*flag) {
     return [flag](ConvertOptions& o, const char*) -> std::optional<std::string> {
@@ -156,12 +189,17 @@ const std::vector<OptionRow>& optionTable() {
          "red-green-blue triples, .gpl a GIMP palette, .act an Adobe colour table, .png a "
          "swatch picture of the 256 colours.",
          [](ConvertOptions& o, const char* v) -> std::optional<std::string> {
-             if (!IsWritablePaletteName(v))
-                 return std::string("--palette-out: '") + v +
-                        "' must end in .pal, .gpl, .act or .png";
-             o.paletteOut = v;
+             if (*v == '\0')
+                 return "--palette-out: '' must end in .pal, .gpl, .act or .png";
+             o.paletteOut = v; // its extension is checked with --palette-format
              return std::nullopt;
          }},
+        {"palette-format", 0, true, "FORMAT",
+         "With --palette-out: write FILE in FORMAT, whatever its name: raw (768 bytes, "
+         "red-green-blue triples, as a .pal name gives), raw-bgr (blue-green-red triples, "
+         "read back with --bgr), jasc (a JASC-PAL palette), riff (a RIFF palette), gpl, act or "
+         "png. A .gpl, .act or .png name takes only its own format (an .act also raw).",
+         parsePaletteFormat},
         {"rank-palettes", 0, true, "FOLDER",
          "Convert nothing: for each BPX file given, print every palette file of FOLDER (each "
          "file PALETTE would accept, read as -p reads it, with --bgr and --vga6) best first, one "
@@ -344,6 +382,22 @@ std::optional<ParsedArguments> sheetAction(ConvertOptions& options) {
                            {}};
 }
 
+// What is wrong with --palette-out's name and --palette-format together.
+std::optional<std::string> paletteOutFault(const ConvertOptions& options) {
+    const std::string& name = options.paletteOut;
+    if (!options.paletteFormat) {
+        if (!name.empty() && !IsWritablePaletteName(name))
+            return "--palette-out: '" + name + "' must end in .pal, .gpl, .act or .png";
+        return std::nullopt;
+    }
+    if (name.empty())
+        return "--palette-format goes with --palette-out";
+    if (!NameTakesPaletteFormat(name, *options.paletteFormat))
+        return "--palette-format: '" + name + "' is read back as its extension says, not as " +
+               paletteFormatName(*options.paletteFormat);
+    return std::nullopt;
+}
+
 // getopt_long's tables, built from the option rows.
 struct GetoptTables {
     std::string shortOptions = ":hV"; // ':' first: a missing value is told apart
@@ -430,6 +484,8 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
         return {ParsedArguments::Action::ShowVersion, {}, "bpxconv " OSTREVAN_VERSION "\n"};
     for (int i = optind; i < argc; ++i)
         options.inputs.push_back(argv[static_cast<std::size_t>(i)]); // in the order given
+    if (std::optional<std::string> fault = paletteOutFault(options))
+        return usageError(*fault);
     if (std::optional<ParsedArguments> sheet = sheetAction(options))
         return std::move(*sheet);
     if (std::optional<ParsedArguments> report = reportAction(options))

@@ -2,7 +2,7 @@
 // The command line of bpxconv:
 //   bpxconv [-t bmp|png|bpx] [-p PALETTE] [--bgr] [--vga6] [-o OUTPUT] [-r] [-j N]
 //           [--sync] [--transparent INDEX] [--nearest] [--keep-indices] [--dry-run] FILE...
-//   bpxconv [-p PALETTE] [--bgr] [--vga6] --palette-out FILE
+//   bpxconv [-p PALETTE] [--bgr] [--vga6] --palette-out FILE [--palette-format FORMAT]
 //   bpxconv [--bgr] [--vga6] [--json] --rank-palettes FOLDER FILE.bpx...
 //   bpxconv [--json] --info FILE...
 //   bpxconv [-p PALETTE] [--bgr] [--vga6] [--transparent INDEX] [-r] [--sync]
@@ -12,6 +12,7 @@
 //   bpxconv --help | --version
 
 #include "Direction.h"
+#include "PaletteFile.h"
 
 #include <cstdint>
 #include <optional>
@@ -32,7 +33,8 @@ struct ConvertOptions {
     bool keepIndices = false;                // --keep-indices: whatever the colour table says
     bool dryRun = false;                     // --dry-run: print what would be done, do nothing
     bool vga6 = false;                       // --vga6: PALETTE's raw triples hold 6-bit values
-    std::string paletteOut;   // --palette-out: write the palette here, convert nothing
+    std::string paletteOut; // --palette-out: write the palette here, convert nothing
+    std::optional<PaletteWriteFormat> paletteFormat; // --palette-format; none: by the name
     std::string rankPalettes; // --rank-palettes: rank this folder's palettes, convert nothing
     bool info = false;        // --info: describe each input, convert nothing
     bool json = false;        // --json: --rank-palettes and --info print JSON

@@ -180,7 +180,10 @@ int run(const std::vector<std::string>& args) {
         return SplitSheetCommand(options, settingsOf(options, havePalette), warnOfNoPalette);
     if (!options.paletteOut.empty()) {
         PaletteFileResult written =
-            WritePaletteFile(options.paletteOut, Palette, options.syncToDisk);
+            options.paletteFormat
+                ? WritePaletteFile(options.paletteOut, Palette, *options.paletteFormat,
+                                   options.syncToDisk)
+                : WritePaletteFile(options.paletteOut, Palette, options.syncToDisk);
         if (!written.Ok())
             printError(written.reason);
         return written.Ok() ? AllConverted : SomeFailed;

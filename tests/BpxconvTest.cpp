@@ -158,7 +158,7 @@ TEST_P(Bpxconv, LeavesExactlyTheExpectedFiles) {
     EXPECT_EQ(filesUnder(dir.path()), expectedFiles) << "no other file, no temporary file";
     for (const auto& [name, bytes] : c.files) {
         bool replaced = std::any_of(c.outputs.begin(), c.outputs.end(),
-                                    [&](const Output& o) { return o.file == name; });
+                                    [&name = name](const Output& o) { return o.file == name; });
         if (!replaced) {
             EXPECT_EQ(readFile(dir.file(name)), bytes) << name << " must stay as it was";
         }
@@ -1395,9 +1395,9 @@ TEST_P(BpxconvTargets, LeaveTheTargetAsACarefulEditorWould) {
     const std::string input = inputs.write("in.bpx", makePatternBpx(3, 2));
     const std::string palette = inputs.write("colours.pal", makePal(kChosen));
 
-    RunResult run =
-        runBpxconvAsOrdinaryUser(sandbox.Dir().path(), {"-p", palette, "-o", c.target, input},
-                                 [&] { return BecomeTheSaver(unnamedFiles); });
+    RunResult run = runBpxconvAsOrdinaryUser(
+        sandbox.Dir().path(), {"-p", palette, "-o", c.target, input},
+        [&unnamedFiles = unnamedFiles] { return BecomeTheSaver(unnamedFiles); });
 
     ASSERT_NE(run.status, 125) << "could not become an ordinary user";
     EXPECT_EQ(run.status, c.refused ? 1 : 0);

@@ -9,6 +9,7 @@
 #include "BpxconvRun.h"
 #include "BuildFolder.h"
 #include "ChildProcess.h"
+#include "ColourText.h"
 #include "Format_BPX.h"
 #include "PaletteFile.h"
 #include "Python.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -586,6 +588,158 @@ TEST(PaletteFileWrites, NamesOfNoFormatWeWriteAreRefusedAndNothingIsMade) {
     }
 }
 
+// The formats asked for by name, each written under a .pal name and under a
+// name of no format, read back as ReadPaletteFile reads such names (raw-bgr
+// with the order reversed, as the cleared box and --bgr read it) and, for
+// the formats the viewer's list reads, by LoadPalette. The bytes of each
+// format are those its layout gives for these colours.
+struct WrittenFormat {
+    const char* name; // as --palette-format names it
+    PaletteWriteFormat format;
+    bool blueFirst;               // read back with the order reversed
+    bool viewerReads;             // LoadPalette reads it as these colours
+    std::function<Bytes()> bytes; // the whole file; none: read back only
+};
+
+Bytes riffBytesOf(const ColourList& colours) {
+    Bytes file = riffFile(colours);
+    for (std::size_t at = 24 + 3; at < file.size(); at += 4)
+        file[at] = 0; // flags 0, where the fixture writes another value
+    return file;
+}
+
+const WrittenFormat kWrittenFormats[] = {
+    {"raw", PaletteWriteFormat::RawRgb, false, true, [] { return makePal(kFile); }},
+    {"raw-bgr", PaletteWriteFormat::RawBgr, true, false, [] { return makePal(kFile, false); }},
+    {"jasc", PaletteWriteFormat::Jasc, false, true,
+     [] { return bytesOf(jascText(firstColours(256), "\r\n")); }},
+    {"riff", PaletteWriteFormat::Riff, false, true, [] { return riffBytesOf(firstColours(256)); }},
+    {"gpl", PaletteWriteFormat::Gimp, false, false, nullptr},
+    {"act", PaletteWriteFormat::Act, false, true, [] { return makePal(kFile); }},
+    {"png", PaletteWriteFormat::Png, false, false, nullptr},
+};
+
+TEST(PaletteFileWrites, EachFormatAskedForReadsBackUnderAnyNameThatTakesIt) {
+    for (const WrittenFormat& written : kWrittenFormats) {
+        for (const char* name : {"out.pal", "OUT.PAL", "out", "out.dat"}) {
+            SCOPED_TRACE(std::string(written.name) + " as " + name);
+            TempDir dir;
+            const std::string path = dir.file(name);
+            ASSERT_TRUE(NameTakesPaletteFormat(path, written.format));
+
+            PaletteFileResult result = WritePaletteFile(path, filePalette(), written.format, false);
+
+            ASSERT_TRUE(result.Ok()) << result.reason;
+            if (written.bytes) {
+                EXPECT_EQ(readFile(path), written.bytes());
+            }
+            TPalette back{};
+            PaletteReadOptions options;
+            options.blueFirst = written.blueFirst;
+            PaletteFileResult read = ReadPaletteFile(path, options, back);
+            EXPECT_TRUE(read.Ok()) << read.reason;
+            EXPECT_EQ(tableOf(back), tableOf(filePalette()));
+            if (written.viewerReads) {
+                TPalette viewer{};
+                ASSERT_TRUE(LoadPalette(path, true, viewer));
+                EXPECT_EQ(tableOf(viewer), tableOf(filePalette()));
+            }
+        }
+    }
+}
+
+// A name that says another format than the one asked for would be read back
+// as its own: refused, and nothing is made.
+TEST(PaletteFileWrites, NamesOfAnotherFormatAreRefusedAndNothingIsMade) {
+    const std::pair<const char*, PaletteWriteFormat> refused[] = {
+        {"out.gpl", PaletteWriteFormat::Jasc}, {"out.act", PaletteWriteFormat::RawBgr},
+        {"out.act", PaletteWriteFormat::Riff}, {"out.png", PaletteWriteFormat::Gimp},
+        {"out.bmp", PaletteWriteFormat::Png},  {"out.GPL", PaletteWriteFormat::RawRgb},
+    };
+    for (const auto& [name, format] : refused) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const std::string path = dir.file(name);
+        EXPECT_FALSE(NameTakesPaletteFormat(path, format));
+        PaletteFileResult written = WritePaletteFile(path, filePalette(), format, false);
+        EXPECT_FALSE(written.Ok());
+        EXPECT_EQ(written.reason.substr(0, path.size() + 2), path + ": ");
+        EXPECT_EQ(filesIn(dir), std::vector<std::string>{});
+    }
+}
+
+// The format a file is saved in again: its name's own, or as the viewer's
+// list reads it.
+TEST(PaletteFileWrites, ViewerPaletteFormatKeepsTheFormatReadIn) {
+    TempDir dir;
+    const std::pair<const char*, PaletteWriteFormat> written[] = {
+        {"raw.pal", PaletteWriteFormat::RawRgb}, {"bgr.pal", PaletteWriteFormat::RawBgr},
+        {"jasc.pal", PaletteWriteFormat::Jasc},  {"riff.pal", PaletteWriteFormat::Riff},
+        {"gimp.gpl", PaletteWriteFormat::Gimp},  {"adobe.act", PaletteWriteFormat::Act},
+        {"gimp.pal", PaletteWriteFormat::Gimp}, // the viewer reads it as raw triples
+    };
+    for (const auto& [name, format] : written) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(WritePaletteFile(dir.file(name), filePalette(), format, false).Ok());
+        const bool raw = format == PaletteWriteFormat::RawBgr || std::string(name) == "gimp.pal";
+        EXPECT_EQ(ViewerPaletteFormat(dir.file(name)), raw ? PaletteWriteFormat::RawRgb : format);
+    }
+    EXPECT_EQ(ViewerPaletteFormat(dir.file("missing.pal")), PaletteWriteFormat::RawRgb);
+}
+
+// ---- colours as clipboard text ----
+
+std::vector<std::array<int, 3>> triples(const std::optional<PaletteColours>& colours) {
+    std::vector<std::array<int, 3>> list;
+    if (colours)
+        for (const TPaletteEntry& c : *colours)
+            list.push_back({c.Red, c.Green, c.Blue});
+    return list;
+}
+
+TEST(ColourText, HexLinesAndGimpTextGiveTheirColoursAndAnythingElseNone) {
+    std::string lines257;
+    for (int i = 0; i < 257; ++i)
+        lines257 += "#000000\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool parsed;
+        std::vector<std::array<int, 3>> colours;
+    };
+    const Case cases[] = {
+        {"one line", "#010203\n", true, {{1, 2, 3}}},
+        {"without # and LF, any case", "a0B0c0", true, {{0xA0, 0xB0, 0xC0}}},
+        {"CR LF, blanks, blank lines",
+         "  #FFFEFD \r\n\r\n\t#000001\r\n",
+         true,
+         {{255, 254, 253}, {0, 0, 1}}},
+        {"GIMP palette",
+         "GIMP Palette\nName: x\n# c\n1 2 3 one\n 4 5 6\n",
+         true,
+         {{1, 2, 3}, {4, 5, 6}}},
+        {"short", "#01020\n", false, {}},
+        {"long", "#0102030\n", false, {}},
+        {"not hexadecimal", "#01020G\n", false, {}},
+        {"a bad line among good", "#010203\nred\n", false, {}},
+        {"empty", "", false, {}},
+        {"blank lines only", " \n\n", false, {}},
+        {"more than 256", lines257, false, {}},
+        {"GIMP palette without colours", "GIMP Palette\nName: x\n", false, {}},
+        {"GIMP palette with a value over 255", "GIMP Palette\n300 0 0\n", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<PaletteColours> colours = ParseColourText(c.text);
+        EXPECT_EQ(colours.has_value(), c.parsed);
+        EXPECT_EQ(triples(colours), c.colours);
+    }
+    const TPaletteEntry two[] = {{0x0C, 0x0B, 0x0A, 0}, {0xFF, 0x00, 0xE1, 0}};
+    EXPECT_EQ(HexColourLines(two), "#0A0B0C\n#E100FF\n");
+    EXPECT_EQ(triples(ParseColourText(HexColourLines(two))),
+              (std::vector<std::array<int, 3>>{{10, 11, 12}, {0xE1, 0, 0xFF}}));
+}
+
 // ---- --palette-out ----
 
 // The palette in effect written in each format, then read back with -p,
@@ -691,6 +845,40 @@ TEST(PaletteOut, AFailedWriteLeavesTheOlderFileAndNoTemporaryFile) {
     EXPECT_EQ(filesIn(dir), std::vector<std::string>{"o.gpl"});
 }
 
+// --palette-format: the same bytes as WritePaletteFile writes in that
+// format, which bpxconv -p reads back (raw-bgr with --bgr) as the colours
+// it started from.
+TEST(PaletteOut, EachPaletteFormatIsWhatTheWriterWritesAndReadsBack) {
+    const Bytes colours = makePal(kFile);
+    for (const WrittenFormat& written : kWrittenFormats) {
+        for (const char* out : {"out.pal", "out"}) {
+            SCOPED_TRACE(std::string(written.name) + " as " + out);
+            TempDir dir;
+            dir.write("src.pal", colours);
+            ASSERT_TRUE(
+                WritePaletteFile(dir.file("ref.pal"), filePalette(), written.format, false).Ok());
+
+            RunResult run = runBpxconv(dir.path(), {"-p", "src.pal", "--palette-out", out,
+                                                    "--palette-format", written.name});
+
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err, "");
+            Bytes bytes = readFile(dir.file(out));
+            if (written.format == PaletteWriteFormat::Gimp) { // named after its own file
+                EXPECT_EQ(readText(dir.file(out)).substr(0, 19), "GIMP Palette\nName: ");
+            } else {
+                EXPECT_EQ(bytes, readFile(dir.file("ref.pal")));
+            }
+            std::vector<std::string> back = {"-p", out, "--palette-out", "back.pal"};
+            if (written.blueFirst)
+                back.insert(back.begin(), "--bgr");
+            RunResult readBack = runBpxconv(dir.path(), back);
+            EXPECT_EQ(readBack.status, 0) << readBack.err;
+            EXPECT_EQ(readFile(dir.file("back.pal")), colours);
+        }
+    }
+}
+
 TEST(PaletteOut, UsageErrors) {
     struct Usage {
         std::vector<std::string> args;
@@ -704,6 +892,17 @@ TEST(PaletteOut, UsageErrors) {
         {{"--palette-out", "o.pal", "a.png"}, // any input, whatever its kind
          "--palette-out converts nothing: no input files with it"},
         {{"-r", "--palette-out", "o.pal", "."},
+         "--palette-out converts nothing: no input files with it"},
+        {{"--palette-out", "o.pal", "--palette-format", "bgr"},
+         "--palette-format: FORMAT is raw, raw-bgr, jasc, riff, gpl, act or png, not 'bgr'"},
+        {{"--palette-format", "jasc"}, "--palette-format goes with --palette-out"},
+        {{"--palette-format", "jasc", "-o", "o.pal", "a.bpx"},
+         "--palette-format goes with --palette-out"},
+        {{"--palette-out", "o.gpl", "--palette-format", "jasc"},
+         "--palette-format: 'o.gpl' is read back as its extension says, not as jasc"},
+        {{"--palette-out", "o.bmp", "--palette-format", "png"},
+         "--palette-format: 'o.bmp' is read back as its extension says, not as png"},
+        {{"--palette-out", "o.pal", "--palette-format", "raw", "a.bpx"},
          "--palette-out converts nothing: no input files with it"},
     };
     for (const Usage& usage : usages) {

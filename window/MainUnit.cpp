@@ -14,6 +14,9 @@
 #include "Image.h"
 #include "MemoryStream.h"
 #include "PageControl.h"
+#include "PaletteDocument.h"
+#include "PaletteEditor.h"
+#include "PaletteFileItems.h"
 #include "PaletteView.h"
 #include "Paths.h"
 #include "RankingItem.h"
@@ -123,6 +126,7 @@ TForm1::~TForm1() {
     for (QObject* feature : std::initializer_list<QObject*>{View, ThumbnailView, PaletteView,
                                                             Ranking, RoundTrip, Sheets})
         disconnect(feature, nullptr, this, nullptr);
+    disconnect(PaletteDocument, nullptr, this, nullptr);
 }
 
 // Created in tab order: drive, filter, folders, files; laid out top to
@@ -211,8 +215,9 @@ void TForm1::createMenu() {
     N3 = MainMenu1->addAction("О Программе...");
 }
 
-// The menus read "Файл" (with the round trip and the sheets above "Выход"), "Вид" (zoom,
-// pixel grid, "Эскизы", "Палитра", "Подобрать палитру..."), "О Программе...".
+// The menus read "Файл" (with the round trip, the sheets and the palette's
+// save items above "Выход"), "Вид" (zoom, pixel grid, "Эскизы", "Палитра",
+// "Подобрать палитру..."), "О Программе...".
 void TForm1::createFeatures() {
     RoundTrip = new TRoundTripItems(N1, N2);
     N4 = RoundTrip->ImportItem;
@@ -223,7 +228,14 @@ void TForm1::createFeatures() {
     N7 = Sheets->ImportItem;
     View = new TViewMenu(MainMenu1, N3, ScrollBox1, Image1, FileListBox1, this);
     ThumbnailView = new TThumbnailView(View->ViewMenu, FileListBox1, centralWidget(), this);
-    PaletteView = new TPaletteView(this, View->ViewMenu, Image1);
+    PaletteDocument = new TPaletteDocument(this);
+    PaletteDocument->Reset(Palette, {}, PaletteWriteFormat::RawRgb);
+    // Below the sheets' items, above the separator before "Выход".
+    const QList<QAction*> fileItems = N1->actions();
+    PaletteFiles = new TPaletteFileItems(N1, fileItems.value(fileItems.indexOf(N7) + 1, N2),
+                                         PaletteDocument, FileListBox2, CheckBox1);
+    PaletteView = new TPaletteView(this, View->ViewMenu, Image1, PaletteDocument);
+    PaletteView->Editor->AddItems({PaletteFiles->SaveItem, PaletteFiles->SaveAsItem});
     Ranking = new TRankingItem(
         View->ViewMenu, FileListBox2, CheckBox1,
         [this]() -> const TBitmap& { return selectedPicture(); }, this);
@@ -255,6 +267,12 @@ void TForm1::connectHandlers() {
         ThumbnailView->ThumbnailsItem->setChecked(false);
         RunGuarded([&] { openRow(row); });
     });
+    connect(PaletteDocument, &TPaletteDocument::coloursChanged, this,
+            [this] { RunGuarded([this] { showEditedPalette(); }); });
+    connect(PaletteFiles->SaveItem, &QAction::triggered, this,
+            [this] { RunGuarded([this] { PaletteFiles->Save(); }); });
+    connect(PaletteFiles->SaveAsItem, &QAction::triggered, this,
+            [this] { RunGuarded([this] { PaletteFiles->SaveAs(); }); });
     connect(Ranking, &TRankingItem::paletteChosen, this,
             [this](const QString& name, const TPalette& palette) {
                 RunGuarded([&] { applyRankedPalette(name.toStdString(), palette); });
@@ -267,7 +285,14 @@ void TForm1::showEvent(QShowEvent* event) {
         RunGuarded([this] { FormShow(this); });
 }
 
+// Unsaved palette changes are asked about first; "Отмена" keeps the window.
 void TForm1::closeEvent(QCloseEvent* event) {
+    bool mayClose = false;
+    RunGuarded([&] { mayClose = PaletteFiles->MayReplace(); });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
     saveSettings();
     QMainWindow::closeEvent(event);
 }
@@ -320,15 +345,34 @@ void TForm1::FormShow(QObject*) {
     StartDir = CurrentDirectory();
     SaveDialog1.InitialDir = StartDir;
     FileListBox2->ApplyFilePath(FindPathIgnoringCase(StartDir, Format_BPX::PaletteFolderName));
+    const std::string defaultPalette =
+        FindPathIgnoringCase(StartDir, Format_BPX::DefaultPaletteName);
+    if (PaletteDocument->FileName().empty() && !PaletteDocument->IsModified() &&
+        FileExists(defaultPalette))
+        PaletteDocument->Reset(Palette, defaultPalette, ViewerPaletteFormat(defaultPalette));
 }
 
-// Reads the chosen palette into Palette (a missing file leaves it as it was)
-// and writes Palette over the picture's colour table; the pixels stay. The
-// table is written into the bitmap directly: the same picture as writing the
-// bitmap out, overwriting its colour table and loading it back, without two
-// more copies of a picture that may be gigabytes. An empty picture stays so.
+// Unsaved changes of the palette being edited are asked about first; "Отмена"
+// chooses the row of that palette again. Reads the chosen palette into
+// Palette (a missing file leaves it as it was), which becomes the palette
+// being edited and is shown.
 void TForm1::FileListBox2Click(QObject*) {
-    LoadPalette(FileListBox2->FileName(), CheckBox1->isChecked(), Palette);
+    const std::string chosen = FileListBox2->FileName();
+    if (!PaletteFiles->MayReplace()) {
+        PaletteFiles->ChooseInList(PaletteDocument->FileName());
+        return;
+    }
+    LoadPalette(chosen, CheckBox1->isChecked(), Palette);
+    PaletteDocument->Reset(Palette, chosen, ViewerPaletteFormat(chosen));
+}
+
+// The palette being edited becomes the palette in effect and is written over
+// the picture's colour table; the pixels stay. The table is written into the
+// bitmap directly: the same picture as writing the bitmap out, overwriting
+// its colour table and loading it back, without two more copies of a
+// picture that may be gigabytes. An empty picture stays so.
+void TForm1::showEditedPalette() {
+    Palette = PaletteDocument->Colours();
     Image1->SetColourTable(Palette); // a palette is a colour table
     emit paletteChanged();
 }
@@ -343,10 +387,11 @@ void TForm1::applyRankedPalette(const std::string& name, const TPalette& palette
         FileListBox2Click(FileListBox2);
         return;
     }
+    if (!PaletteFiles->MayReplace())
+        return;
     FileListBox2->SetItemIndex(-1);
-    Palette = palette;
-    Image1->SetColourTable(Palette);
-    emit paletteChanged();
+    const std::string file = FileListBox2->Directory() + "/" + name;
+    PaletteDocument->Reset(palette, file, ViewerPaletteFormat(file));
 }
 
 // The value fields beside "Ширина:" and "Высота:".

@@ -26,6 +26,8 @@ class TFileListBox;
 class TFilterComboBox;
 class TImage;
 class TPageControl;
+class TPaletteDocument;
+class TPaletteFileItems;
 class TPaletteView;
 class TRankingItem;
 class TRoundTripItems;
@@ -83,6 +85,10 @@ public:
     TRoundTripItems* RoundTrip = nullptr;    // N4 and N5
     TSheetItems* Sheets = nullptr;           // N6 and N7
 
+    // The palette being edited, and "Сохранить палитру" with "... как...".
+    TPaletteDocument* PaletteDocument = nullptr;
+    TPaletteFileItems* PaletteFiles = nullptr;
+
     // The handlers, each run under the guard of the error report.
     void FileListBox1DblClick(QObject* Sender);
     void FormShow(QObject* Sender);
@@ -126,6 +132,7 @@ private:
     void showPictureSize(int width, int height);
     void openWrittenImage(const std::string& path);
     void applyRankedPalette(const std::string& name, const TPalette& palette);
+    void showEditedPalette();
     void restoreSettings();
     void saveSettings() const;
 

@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -43,6 +44,7 @@ QString GroupedDigits(std::uint64_t value) {
 
 TPalettePanel::TPalettePanel(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::ClickFocus); // the keys move and extend the selection
     setFixedSize(sizeHint());
 }
 
@@ -66,8 +68,15 @@ void TPalettePanel::SetMarked(std::optional<int> index) {
     update();
 }
 
-void TPalettePanel::SetLit(std::optional<int> index) {
-    lit_ = index;
+void TPalettePanel::SetLit(std::optional<int> first, int last) {
+    lit_ = first;
+    litLast_ = last;
+    update();
+}
+
+void TPalettePanel::Select(int first, int last) {
+    anchor_ = std::clamp(first, 0, 255);
+    current_ = std::clamp(last, 0, 255);
     update();
 }
 
@@ -108,16 +117,72 @@ void TPalettePanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     for (int i = 0; i < 256; ++i)
         painter.fillRect(SwatchRect(i), colourOf(colours_[std::size_t(i)]));
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+    for (int i = SelectionFirst(); i <= SelectionLast(); ++i)
+        painter.drawRect(SwatchRect(i).adjusted(2, 2, -3, -3));
     if (marked_)
         drawFrame(painter, SwatchRect(*marked_));
     if (lit_) {
-        drawFrame(painter, SwatchRect(*lit_).adjusted(-2, -2, 2, 2));
+        for (int i = *lit_; i <= litLast_; ++i)
+            drawFrame(painter, SwatchRect(i).adjusted(-2, -2, 2, 2));
     }
 }
 
 void TPalettePanel::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
+    std::optional<int> index = SwatchAt(event->position().toPoint());
+    if (!index)
+        return;
+    if (event->modifiers() & Qt::ShiftModifier) {
+        Select(anchor_, *index);
+        emit rangeExtended(SelectionFirst(), SelectionLast());
+        return;
+    }
+    Select(*index, *index);
+    emit swatchClicked(*index);
+}
+
+void TPalettePanel::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mouseDoubleClickEvent(event);
     if (std::optional<int> index = SwatchAt(event->position().toPoint()))
-        emit swatchClicked(*index);
+        emit editAsked(*index);
+}
+
+// Left and right step one index, up and down a row; the selection stays in
+// the palette.
+void TPalettePanel::keyPressEvent(QKeyEvent* event) {
+    int step = 0;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        step = -1;
+        break;
+    case Qt::Key_Right:
+        step = 1;
+        break;
+    case Qt::Key_Up:
+        step = -Columns;
+        break;
+    case Qt::Key_Down:
+        step = Columns;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        emit editAsked(current_);
+        return;
+    default:
+        return QWidget::keyPressEvent(event);
+    }
+    const int moved = current_ + step;
+    if (moved < 0 || moved > 255)
+        return;
+    if (event->modifiers() & Qt::ShiftModifier) {
+        Select(anchor_, moved);
+        emit rangeExtended(SelectionFirst(), SelectionLast());
+    } else {
+        Select(moved, moved);
+        emit selectionMoved(moved);
+    }
 }

@@ -3,6 +3,8 @@
 #include "Bitmap.h"
 #include "Format_BPX.h"
 #include "Image.h"
+#include "PaletteDocument.h"
+#include "PaletteEditor.h"
 #include "PalettePanel.h"
 
 #include <QAction>
@@ -44,8 +46,9 @@ private:
 
 // The pixel counts are made once per picture, and only while the panel is on
 // show, so that opening a picture with the panel hidden costs what it did.
-TPaletteView::TPaletteView(QMainWindow* window, QMenu* viewMenu, TImage* picture)
-    : QObject(window), picture_(picture) {
+TPaletteView::TPaletteView(QMainWindow* window, QMenu* viewMenu, TImage* picture,
+                           TPaletteDocument* document)
+    : QObject(window), picture_(picture), document_(document) {
     PaletteDock = new QDockWidget("Палитра", window);
     PaletteDock->setObjectName("PaletteDock");
     PaletteDock->setFeatures(QDockWidget::DockWidgetClosable);
@@ -54,8 +57,9 @@ TPaletteView::TPaletteView(QMainWindow* window, QMenu* viewMenu, TImage* picture
     PaletteDock->setWidget(PalettePanel);
     window->addDockWidget(Qt::RightDockWidgetArea, PaletteDock);
     PaletteDock->hide();
-    PalettePanel->SetColours(Palette);
+    PalettePanel->SetColours(document_->Colours());
     new PictureHoverMarker(picture_, PalettePanel);
+    Editor = new TPaletteEditor(PalettePanel, document_);
 
     viewMenu->addSeparator();
     PaletteItem = PaletteDock->toggleViewAction();
@@ -67,9 +71,18 @@ TPaletteView::TPaletteView(QMainWindow* window, QMenu* viewMenu, TImage* picture
         countsStale_ = true;
         refreshPixelCounts();
     });
-    connect(picture_, &TImage::coloursChanged, this, [this] { PalettePanel->SetColours(Palette); });
+    connect(document_, &TPaletteDocument::coloursChanged, this,
+            [this] { PalettePanel->SetColours(document_->Colours()); });
+    connect(document_, &TPaletteDocument::titleChanged, this, &TPaletteView::showTitle);
     connect(PaletteDock, &QDockWidget::visibilityChanged, this, [this] { refreshPixelCounts(); });
     createHighlight(window);
+    showTitle();
+}
+
+// The dock gives its title to its menu item too; the item keeps its own.
+void TPaletteView::showTitle() {
+    PaletteDock->setWindowTitle(document_->Title());
+    PaletteItem->setText("Палитра");
 }
 
 void TPaletteView::refreshPixelCounts() {
@@ -90,10 +103,17 @@ void TPaletteView::createHighlight(QMainWindow* window) {
     connect(putOut_, &QAction::triggered, picture_,
             [this] { picture_->SetLitIndex(std::nullopt); });
     connect(PalettePanel, &TPalettePanel::swatchClicked, picture_, [this](int index) {
-        picture_->SetLitIndex(picture_->LitIndex() == index ? std::nullopt : std::optional(index));
+        const bool litAlone = picture_->LitIndex() == index && picture_->LitLast() == index;
+        picture_->SetLitIndex(litAlone ? std::nullopt : std::optional(index));
+    });
+    connect(PalettePanel, &TPalettePanel::rangeExtended, picture_,
+            [this](int first, int last) { picture_->SetLitRange(first, last); });
+    connect(PalettePanel, &TPalettePanel::selectionMoved, picture_, [this](int index) {
+        if (picture_->LitIndex())
+            picture_->SetLitIndex(index); // the light follows the selection
     });
     connect(picture_, &TImage::litIndexChanged, this, [this](std::optional<int> index) {
-        PalettePanel->SetLit(index);
+        PalettePanel->SetLit(index, picture_->LitLast().value_or(0));
         updateActions();
     });
     updateActions();

@@ -54,3 +54,12 @@ std::optional<PaletteColours> ParseJascPalette(std::span<const std::uint8_t> byt
             return std::nullopt; // more colours than the count says
     return colours;
 }
+
+std::string JascPaletteText(const TPalette& palette) {
+    std::string text = std::string(Signature) + "\r\n" + std::string(Version) + "\r\n" +
+                       std::to_string(palette.size()) + "\r\n";
+    for (const TPaletteEntry& colour : palette)
+        text += std::to_string(colour.Red) + " " + std::to_string(colour.Green) + " " +
+                std::to_string(colour.Blue) + "\r\n";
+    return text;
+}

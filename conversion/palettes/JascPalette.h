@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 
 // A JASC-PAL file of 256 colours is about 3 KB; anything past this is no
 // palette of ours.
@@ -23,3 +24,7 @@ std::optional<PaletteColours> ParseJascPalette(std::span<const std::uint8_t> byt
 
 // True when `head` (the file's first bytes) begins with the JASC-PAL signature.
 bool BeginsLikeJascPalette(std::span<const std::uint8_t> head);
+
+// The 256 colours as a JASC-PAL file, lines ending in CR LF as paint programs
+// write them.
+std::string JascPaletteText(const TPalette& palette);

@@ -5,6 +5,7 @@
 
 #include "Format_BPX.h"
 
+#include <optional>
 #include <string>
 
 struct PaletteReadOptions {
@@ -52,3 +53,36 @@ bool IsWritablePaletteName(const std::string& path);
 // put in place. A name of no format it writes is a reason; nothing is made.
 PaletteFileResult WritePaletteFile(const std::string& path, const TPalette& palette,
                                    bool syncToDisk);
+
+// The formats a palette is written in.
+enum class PaletteWriteFormat {
+    RawRgb, // 768 bytes, red, green, blue: the game's files, read with the box ticked
+    RawBgr, // 768 bytes, blue, green, red: read as such with the box cleared or --bgr
+    Jasc,   // JASC-PAL text, lines ending in CR LF
+    Riff,   // a RIFF palette, 1,048 bytes
+    Gimp,   // a GIMP palette named after the file
+    Act,    // an Adobe colour table: the same 768 bytes as RawRgb
+    Png,    // the swatch picture
+};
+
+// The format WritePaletteFile gives a name of its own: .pal RawRgb, .gpl
+// Gimp, .act Act, .png Png (letter case ignored); none for any other name.
+std::optional<PaletteWriteFormat> PaletteWriteFormatByName(const std::string& path);
+
+// True when ReadPaletteFile reads a file of this name written in `format`
+// back: a .gpl, .act or .png name only in its own format (an .act also as
+// RawRgb, the same bytes); .pal and names of no format of their own in any
+// format, by content; a .bmp name in none.
+bool NameTakesPaletteFormat(const std::string& path, PaletteWriteFormat format);
+
+// Writes the palette in `format` whatever the name says, as the other
+// WritePaletteFile does. A name that NameTakesPaletteFormat refuses is a
+// reason; nothing is made.
+PaletteFileResult WritePaletteFile(const std::string& path, const TPalette& palette,
+                                   PaletteWriteFormat format, bool syncToDisk);
+
+// The format to save a palette file in again so that it keeps its format: a
+// .gpl, .act or .png name's own; otherwise as the viewer's list reads it
+// (LoadPalette): a well-formed JASC-PAL or RIFF palette, else raw triples
+// (RawRgb), also for a file that cannot be read.
+PaletteWriteFormat ViewerPaletteFormat(const std::string& path);

@@ -5,8 +5,10 @@
 #include "FileStream.h"
 #include "FileSystem.h"
 #include "GimpPalette.h"
+#include "JascPalette.h"
 #include "PaletteColours.h"
 #include "PaletteFileName.h"
+#include "PaletteFormats.h"
 #include "PictureCodecs.h"
 #include "PngSignature.h"
 #include "StreamFailure.h"
@@ -165,4 +167,19 @@ PaletteFileResult ReadPaletteFile(const std::string& path, const PaletteReadOpti
     } catch (const Exception& e) {
         return {e.Message()}; // names the file itself: "Cannot open file x.pal"
     }
+}
+
+PaletteWriteFormat ViewerPaletteFormat(const std::string& path) {
+    std::optional<PaletteWriteFormat> named = PaletteWriteFormatByName(path);
+    if (named && *named != PaletteWriteFormat::RawRgb)
+        return *named;
+    try {
+        std::vector<std::uint8_t> bytes = readUpTo(path, MaxSignedPaletteBytes + 1);
+        if (ParseSignedPalette(bytes))
+            return BeginsLikeJascPalette(bytes) ? PaletteWriteFormat::Jasc
+                                                : PaletteWriteFormat::Riff;
+    } catch (const Exception&) {
+        // Raw, as LoadPalette reads what it can.
+    }
+    return PaletteWriteFormat::RawRgb;
 }

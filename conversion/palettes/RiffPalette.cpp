@@ -2,6 +2,7 @@
 
 #include "LittleEndian.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -10,6 +11,8 @@ constexpr std::size_t RiffHeaderSize = 12;  // "RIFF", size of what follows, "PA
 constexpr std::size_t ChunkHeaderSize = 8;  // id, size of the chunk's data
 constexpr std::size_t LogPaletteHeader = 4; // palVersion, palNumEntries
 constexpr std::size_t EntrySize = 4;        // peRed, peGreen, peBlue, peFlags
+
+constexpr std::uint16_t LogPaletteVersion = 0x0300;
 
 bool idAt(std::span<const std::uint8_t> bytes, std::size_t at, std::string_view id) {
     return std::string_view(reinterpret_cast<const char*>(bytes.data()) + at, 4) == id;
@@ -56,4 +59,26 @@ std::optional<PaletteColours> ParseRiffPalette(std::span<const std::uint8_t> byt
         at = dataStart + dataSize + dataSize % 2;
     }
     return std::nullopt;
+}
+
+std::vector<std::uint8_t> RiffPaletteBytes(const TPalette& palette) {
+    const std::size_t dataSize = LogPaletteHeader + palette.size() * EntrySize;
+    std::vector<std::uint8_t> out(RiffHeaderSize + ChunkHeaderSize + dataSize);
+    std::uint8_t* at = out.data();
+    std::copy_n("RIFF", 4, at);
+    WriteU32LE(at + 4, std::uint32_t(out.size() - 8)); // counted from the form type on
+    std::copy_n("PAL ", 4, at + 8);
+    std::copy_n("data", 4, at + RiffHeaderSize);
+    WriteU32LE(at + RiffHeaderSize + 4, std::uint32_t(dataSize));
+    at += RiffHeaderSize + ChunkHeaderSize;
+    WriteU16LE(at, LogPaletteVersion);
+    WriteU16LE(at + 2, std::uint16_t(palette.size()));
+    at += LogPaletteHeader;
+    for (const TPaletteEntry& colour : palette) {
+        at[0] = colour.Red;
+        at[1] = colour.Green;
+        at[2] = colour.Blue; // the flags stay 0
+        at += EntrySize;
+    }
+    return out;
 }

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 // A RIFF palette of 256 colours is 1,048 bytes; other chunks may come with
 // it, but a file past this is no palette of ours.
@@ -23,3 +24,7 @@ std::optional<PaletteColours> ParseRiffPalette(std::span<const std::uint8_t> byt
 // True when `head` (the file's first 12 bytes or more) begins like a RIFF
 // palette: "RIFF", a size, "PAL ".
 bool BeginsLikeRiffPalette(std::span<const std::uint8_t> head);
+
+// The 256 colours as a RIFF palette of the "data" chunk alone, version 0x0300,
+// every entry's flags 0: 1,048 bytes.
+std::vector<std::uint8_t> RiffPaletteBytes(const TPalette& palette);

@@ -3,11 +3,15 @@
 #include "ActPalette.h"
 #include "Exceptions.h"
 #include "GimpPalette.h"
+#include "JascPalette.h"
 #include "PaletteFileName.h"
 #include "PictureCodecs.h"
 #include "ReplacingFileStream.h"
+#include "RiffPalette.h"
 
 #include <array>
+#include <span>
+#include <utility>
 
 namespace {
 
@@ -27,48 +31,97 @@ void writeSwatchPng(TStream& out, const TPalette& palette) {
     png.Finish();
 }
 
-void writeRawTriples(TStream& out, const TPalette& palette) {
-    auto bytes = ActPaletteBytes(palette); // .pal and .act: the same 768 bytes
+void writeBytes(TStream& out, std::span<const std::uint8_t> bytes) {
     out.WriteBuffer(bytes.data(), bytes.size());
 }
 
-void writeGimp(TStream& out, const TPalette& palette, const std::string& path) {
-    std::string text = GimpPaletteText(palette, NameStem(path));
+void writeText(TStream& out, const std::string& text) {
     out.WriteBuffer(text.data(), text.size());
 }
 
-void writePalette(TStream& out, PaletteFileFormat format, const TPalette& palette,
+TPalette redAndBlueExchanged(TPalette palette) {
+    for (TPaletteEntry& colour : palette)
+        std::swap(colour.Red, colour.Blue);
+    return palette;
+}
+
+void writePalette(TStream& out, PaletteWriteFormat format, const TPalette& palette,
                   const std::string& path) {
     switch (format) {
-    case PaletteFileFormat::Pal:
-    case PaletteFileFormat::Act:
-        writeRawTriples(out, palette);
+    case PaletteWriteFormat::RawRgb:
+    case PaletteWriteFormat::Act:
+        writeBytes(out, ActPaletteBytes(palette)); // the same 768 bytes
         break;
-    case PaletteFileFormat::Gimp:
-        writeGimp(out, palette, path);
+    case PaletteWriteFormat::RawBgr:
+        writeBytes(out, ActPaletteBytes(redAndBlueExchanged(palette)));
         break;
-    case PaletteFileFormat::Png:
+    case PaletteWriteFormat::Jasc:
+        writeText(out, JascPaletteText(palette));
+        break;
+    case PaletteWriteFormat::Riff:
+        writeBytes(out, RiffPaletteBytes(palette));
+        break;
+    case PaletteWriteFormat::Gimp:
+        writeText(out, GimpPaletteText(palette, NameStem(path)));
+        break;
+    case PaletteWriteFormat::Png:
         writeSwatchPng(out, palette);
         break;
-    case PaletteFileFormat::Bmp:
-        break; // refused before the file is made
     }
 }
 
 } // namespace
 
+std::optional<PaletteWriteFormat> PaletteWriteFormatByName(const std::string& path) {
+    switch (PaletteFormatByName(path).value_or(PaletteFileFormat::Bmp)) {
+    case PaletteFileFormat::Pal:
+        return PaletteWriteFormat::RawRgb;
+    case PaletteFileFormat::Gimp:
+        return PaletteWriteFormat::Gimp;
+    case PaletteFileFormat::Act:
+        return PaletteWriteFormat::Act;
+    case PaletteFileFormat::Png:
+        return PaletteWriteFormat::Png;
+    case PaletteFileFormat::Bmp:
+        break;
+    }
+    return std::nullopt;
+}
+
 bool IsWritablePaletteName(const std::string& path) {
-    std::optional<PaletteFileFormat> format = PaletteFormatByName(path);
-    return format && *format != PaletteFileFormat::Bmp;
+    return PaletteWriteFormatByName(path).has_value();
+}
+
+bool NameTakesPaletteFormat(const std::string& path, PaletteWriteFormat format) {
+    std::optional<PaletteFileFormat> named = PaletteFormatByName(path);
+    if (!named || *named == PaletteFileFormat::Pal)
+        return true; // read by content
+    switch (*named) {
+    case PaletteFileFormat::Gimp:
+        return format == PaletteWriteFormat::Gimp;
+    case PaletteFileFormat::Act:
+        return format == PaletteWriteFormat::Act || format == PaletteWriteFormat::RawRgb;
+    case PaletteFileFormat::Png:
+        return format == PaletteWriteFormat::Png;
+    default:
+        return false;
+    }
 }
 
 PaletteFileResult WritePaletteFile(const std::string& path, const TPalette& palette,
                                    bool syncToDisk) {
-    if (!IsWritablePaletteName(path))
-        return {path + ": a palette is written as .pal, .gpl, .act or .png"};
+    if (std::optional<PaletteWriteFormat> format = PaletteWriteFormatByName(path))
+        return WritePaletteFile(path, palette, *format, syncToDisk);
+    return {path + ": a palette is written as .pal, .gpl, .act or .png"};
+}
+
+PaletteFileResult WritePaletteFile(const std::string& path, const TPalette& palette,
+                                   PaletteWriteFormat format, bool syncToDisk) {
+    if (!NameTakesPaletteFormat(path, format))
+        return {path + ": a palette of this format would not be read back under this name"};
     try {
         TReplacingFileStream out(path);
-        writePalette(out, *PaletteFormatByName(path), palette, path);
+        writePalette(out, format, palette, path);
         out.Commit(syncToDisk);
     } catch (const Exception& e) {
         return {path + ": " + e.Message()};

@@ -15,7 +15,7 @@ TFileListBox::TFileListBox(const std::string& mask, QWidget* parent)
     : QListWidget(parent), mask_(mask) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true); // a folder of thousands of files lays out at once
-    connect(this, &QListWidget::itemSelectionChanged, this, &TFileListBox::selectionChanged);
+    connect(this, &QListWidget::itemSelectionChanged, this, &TFileListBox::selectionMoved);
     try {
         directory_ = CurrentDirectory();
         fill(directory_, mask_);
@@ -113,7 +113,7 @@ void TFileListBox::fill(const std::string& folder, const std::string& mask) {
     emit filled();
 }
 
-void TFileListBox::selectionChanged() {
+void TFileListBox::selectionMoved() {
     if (!changingByProgram_) {
         ++clicksSent_;
         emit click();

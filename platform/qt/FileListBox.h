@@ -62,7 +62,7 @@ protected:
 
 private:
     void fill(const std::string& folder, const std::string& mask);
-    void selectionChanged();
+    void selectionMoved();
 
     std::string directory_;
     std::string mask_;

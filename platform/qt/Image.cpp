@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QToolTip>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,9 +39,22 @@ void TImage::SetColourTable(const BmpColourTable& colours) {
 }
 
 void TImage::SetLitIndex(std::optional<int> index) {
-    if (index == lit_)
+    if (index)
+        SetLitRange(*index, *index);
+    else if (lit_) {
+        lit_.reset();
+        ShownColoursChanged();
+        emit litIndexChanged(lit_);
+    }
+}
+
+void TImage::SetLitRange(int first, int last) {
+    if (first > last)
+        std::swap(first, last);
+    if (lit_ == first && litLast_ == last)
         return;
-    lit_ = index;
+    lit_ = first;
+    litLast_ = last;
     ShownColoursChanged();
     emit litIndexChanged(lit_);
 }
@@ -85,7 +99,8 @@ void TImage::ShownColoursChanged() {
     const BmpColourTable& table = bitmap_.ColourTable();
     for (int i = 0; i < 256; ++i) {
         const QRgb colour = QtColour(table[std::size_t(i)]);
-        colours_[i] = lit_ && *lit_ != i ? quarterBright(colour) : colour;
+        const bool dimmed = lit_ && (i < *lit_ || i > litLast_);
+        colours_[i] = dimmed ? quarterBright(colour) : colour;
     }
     update();
 }

@@ -48,7 +48,12 @@ public:
     // colours shown change: the bitmap and its colour table stay, so a saved
     // picture never carries it, and the cost is that of a palette choice.
     void SetLitIndex(std::optional<int> index);
+    // The first index lit up; none when none is.
     std::optional<int> LitIndex() const { return lit_; }
+    // The same for the indices first to last, lit up together.
+    void SetLitRange(int first, int last);
+    // The last index lit up (LitIndex() the first); none when none is.
+    std::optional<int> LitLast() const { return lit_ ? std::optional(litLast_) : std::nullopt; }
     // The palette index of a picture pixel; the pixel must lie in the picture.
     int IndexAt(QPoint pixel) const;
 
@@ -107,4 +112,6 @@ private:
     bool pixelGrid_ = false;
     std::optional<int> lit_;
     QString tipShown_; // the text of the last pixel tooltip this control showed
+    // With lit_: the indices lit_ to litLast_ are lit up.
+    int litLast_ = 0;
 };

@@ -14,6 +14,7 @@
 #include "MemoryStream.h"
 #include "MountTable.h"
 #include "PageControl.h"
+#include "PaletteFileItems.h"
 #include "StartedWindow.h"
 #include "StaticText.h"
 #include "Unprivileged.h"
@@ -384,16 +385,18 @@ TEST(Menu, FileExitAndAboutWithoutMnemonicsOrShortcuts) {
     EXPECT_EQ(bar[0]->text(), "Файл");
     EXPECT_EQ(bar[2], f.N3);
     EXPECT_EQ(f.N3->text(), "О Программе...");
-    // The picture and sheet items (their own tests) come first, a separator
-    // before "Выход".
+    // The picture, sheet and palette items (their own tests) come first, a
+    // separator before "Выход".
     QList<QAction*> file = f.N1->actions();
-    ASSERT_EQ(file.size(), 6);
+    ASSERT_EQ(file.size(), 8);
     EXPECT_EQ(file[0], f.N4);
     EXPECT_EQ(file[1], f.N5);
     EXPECT_EQ(file[2], f.N6);
     EXPECT_EQ(file[3], f.N7);
-    EXPECT_TRUE(file[4]->isSeparator());
-    EXPECT_EQ(file[5], f.N2);
+    EXPECT_EQ(file[4], f.PaletteFiles->SaveItem);
+    EXPECT_EQ(file[5], f.PaletteFiles->SaveAsItem);
+    EXPECT_TRUE(file[6]->isSeparator());
+    EXPECT_EQ(file[7], f.N2);
     EXPECT_EQ(f.N2->text(), "Выход");
     for (QAction* action : {bar[0], bar[1], f.N2, f.N3}) {
         EXPECT_FALSE(action->text().contains('&')) << action->text().toStdString();

@@ -355,7 +355,7 @@ TEST_P(SavingTo, LeavesTheTargetAsACarefulEditorWould) {
     open("tree.bpx");
     const std::string target = sandbox.Path(c.target);
 
-    int status = runInChild([&] {
+    int status = runInChild([&, &c = c, &unnamedFiles = unnamedFiles] {
         if (!BecomeTheSaver(unnamedFiles))
             return 3;
         saveAs(target);

@@ -106,7 +106,6 @@ TEST_F(SheetWindow, BothItemsStandUnderTheFolderExport) {
     const QList<QAction*> items = form.N1->actions();
     EXPECT_EQ(items.indexOf(form.N6), items.indexOf(form.N5) + 1);
     EXPECT_EQ(items.indexOf(form.N7), items.indexOf(form.N6) + 1);
-    EXPECT_TRUE(items.at(items.indexOf(form.N7) + 1)->isSeparator());
     EXPECT_EQ(items.last(), form.N2); // "Выход" stays last
 }
 

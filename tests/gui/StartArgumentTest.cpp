@@ -203,7 +203,7 @@ TEST(StartedWithUnreadable, ReportsTheArgumentByNameAndEntersNothing) {
         {folder, "Cannot open folder " + folder},
     };
     for (const auto& [argument, message] : cases) {
-        int status = runInChild([&] {
+        int status = runInChild([&, &argument = argument, &message = message] {
             if (!dropRootInChild())
                 return 2;
             std::string before = std::filesystem::current_path().string();
