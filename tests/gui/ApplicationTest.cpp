@@ -23,7 +23,7 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 
-namespace {
+namespace application_test {
 
 TEST(ApplicationTitle, IsTheFileNameBeforeItsFirstDotWithTheRestInLowerCase) {
     struct {
@@ -221,11 +221,11 @@ TEST(SaveDialog, TheRealOneReturnsTheChosenPathWithTheDefaultExtension) {
     }
 }
 
-} // namespace
+} // namespace application_test
 
 // Qt's own texts in Russian, from Qt's translation qtbase_ru, as main() loads
 // it; without the file Qt's English texts show and the window still works.
-namespace {
+namespace application_test {
 
 struct StandardButtonCase {
     QMessageBox::StandardButton button;
@@ -268,4 +268,4 @@ TEST(QtTranslation, AMissingFileLeavesQtsEnglishAndTheWindowWorks) {
     EXPECT_TRUE(Application::InstallQtTranslation()); // for the tests after this one
 }
 
-} // namespace
+} // namespace application_test

@@ -27,7 +27,7 @@
 #include <gtest/gtest.h>
 #include <map>
 
-namespace {
+namespace export_test {
 
 namespace fs = std::filesystem;
 using Tree = std::map<std::string, Bytes>;
@@ -314,4 +314,4 @@ TEST(ExportSummary, CountsAndFailures) {
     EXPECT_EQ(ExportFailuresText(summary), "");
 }
 
-} // namespace
+} // namespace export_test

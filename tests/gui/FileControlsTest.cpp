@@ -18,7 +18,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
+namespace file_controls_test {
 
 using Names = std::vector<std::string>;
 
@@ -359,4 +359,4 @@ TEST_F(FilterSelector, ListsTheDescriptionsAndSetsTheMaskOfTheChosenOne) {
     EXPECT_EQ(files.FileNames(), (Names{"d.pal"}));
 }
 
-} // namespace
+} // namespace file_controls_test

@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-namespace {
+namespace import_test {
 
 constexpr std::uint32_t kWidth = 6, kHeight = 3;
 
@@ -387,4 +387,4 @@ TEST(MissingColoursText, TakesTheCaseOfItsNumber) {
     EXPECT_EQ(MissingColoursText(21), "21 цвета нет в палитре");
 }
 
-} // namespace
+} // namespace import_test

@@ -36,7 +36,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-namespace {
+namespace main_window_test {
 
 using Names = std::vector<std::string>;
 
@@ -436,4 +436,4 @@ TEST(Shutdown, TheUnitReleasesStartDir) {
     EXPECT_EQ(Form1, nullptr);
 }
 
-} // namespace
+} // namespace main_window_test

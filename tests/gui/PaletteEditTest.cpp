@@ -41,7 +41,7 @@
 #include <gtest/gtest.h>
 #include <numbers>
 
-namespace {
+namespace palette_edit_test {
 
 const Colours defaultColours = makeColours(1);
 
@@ -700,4 +700,4 @@ TEST_P(PaletteSavingTo, LeavesTheTargetAsThePicturesSaveDoes) {
 INSTANTIATE_TEST_SUITE_P(Table, PaletteSavingTo, ::testing::ValuesIn(paletteTargets()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-} // namespace
+} // namespace palette_edit_test

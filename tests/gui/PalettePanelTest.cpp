@@ -28,7 +28,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-namespace {
+namespace palette_panel_test {
 
 const Colours defaultColours = makeColours(1);
 
@@ -434,4 +434,4 @@ INSTANTIATE_TEST_SUITE_P(Choices, RankingDialog,
                                            ChoiceCase{"BlueFirstFilesUnticked", false, false, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-} // namespace
+} // namespace palette_panel_test

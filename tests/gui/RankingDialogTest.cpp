@@ -30,7 +30,7 @@
 #include <gtest/gtest.h>
 #include <random>
 
-namespace {
+namespace ranking_dialog_test {
 
 using Files = std::vector<std::pair<std::string, Bytes>>;
 
@@ -313,4 +313,4 @@ TEST(RankingDialogWork, ClosedAtOnceEndsCleanly) {
     EXPECT_FALSE(w.form().Image1->Bitmap().Empty());
 }
 
-} // namespace
+} // namespace ranking_dialog_test

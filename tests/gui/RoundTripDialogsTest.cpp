@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-namespace {
+namespace round_trip_dialogs_test {
 
 TEST(QuestionBox, ReturnsTheButtonChosenAndMinusOneWhenClosed) {
     QtDialogs dialogs;
@@ -115,4 +115,4 @@ TEST(SummaryBox, ShowsTheTextWithTheDetailsBehindAButton) {
     EXPECT_EQ(details, "/a/b.bpx: not a BPX image\n");
 }
 
-} // namespace
+} // namespace round_trip_dialogs_test

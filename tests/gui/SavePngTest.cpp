@@ -21,7 +21,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
+namespace save_png_test {
 
 constexpr std::uint16_t kWidth = 37, kHeight = 5; // rows padded in the bitmap
 
@@ -221,4 +221,4 @@ TEST_F(SavingAsPng, TheRealDialogSwitchesTheExtensionWithTheFileType) {
     EXPECT_TRUE(started.dialogs.errors.empty());
 }
 
-} // namespace
+} // namespace save_png_test

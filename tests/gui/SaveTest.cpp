@@ -32,7 +32,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
+namespace save_test {
 
 using Names = std::vector<std::string>;
 using Snapshot = std::map<std::string, Bytes>;
@@ -511,4 +511,4 @@ TEST_F(Saving, AViewerKilledWhileSavingLeavesNoTemporaryFile) {
     }
 }
 
-} // namespace
+} // namespace save_test

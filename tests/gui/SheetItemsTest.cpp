@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 #include <map>
 
-namespace {
+namespace sheet_items_test {
 
 namespace fs = std::filesystem;
 using Tree = std::map<std::string, Bytes>;
@@ -260,4 +260,4 @@ im.save(sys.argv[1])
         EXPECT_EQ(now.at(name), bytes) << name;
 }
 
-} // namespace
+} // namespace sheet_items_test

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace start_argument_test {
 
 using Names = std::vector<std::string>;
 
@@ -219,4 +219,4 @@ TEST(StartedWithUnreadable, ReportsTheArgumentByNameAndEntersNothing) {
     }
 }
 
-} // namespace
+} // namespace start_argument_test

@@ -21,7 +21,7 @@
 #include <random>
 #include <unistd.h>
 
-namespace {
+namespace stress_test {
 
 constexpr int kActions = 10000;
 constexpr int kWarmUp = 100;
@@ -165,4 +165,4 @@ TEST(Stress, TenThousandRandomActionsKeepTheRulesAndLeakNothing) {
     }
 }
 
-} // namespace
+} // namespace stress_test

@@ -20,7 +20,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
-namespace {
+namespace thumbnail_test {
 
 // The sandbox's default palette (the seed of its first file), and the one
 // written beside it.
@@ -330,4 +330,4 @@ TEST(Thumbnails, AFastScrollMakesTheRowsOnScreenNotThoseScrolledPast) {
     EXPECT_EQ(w.grid().ThumbnailOf(passed).size(), QSize(3, 2));
 }
 
-} // namespace
+} // namespace thumbnail_test

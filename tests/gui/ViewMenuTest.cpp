@@ -22,7 +22,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-namespace {
+namespace view_menu_test {
 
 // The default palette that the sandbox writes (makeColours of its first
 // file's seed).
@@ -445,4 +445,4 @@ TEST(AboutBox, NamesTheProgramItsVersionWhatItDoesAndTheKeys) {
     EXPECT_TRUE(w.started.dialogs.errors.empty());
 }
 
-} // namespace
+} // namespace view_menu_test

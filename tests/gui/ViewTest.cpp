@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-namespace {
+namespace view_test {
 
 const Colours colours = makeColours(1);
 
@@ -260,4 +260,4 @@ TEST_F(View, TheTooltipFollowsARecolouring) {
     EXPECT_EQ(tipAt(image(), QPoint(2, 1)).toStdString(), expected);
 }
 
-} // namespace
+} // namespace view_test

@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-namespace {
+namespace window_settings_test {
 
 const QPoint designedPlace(100, 96);
 const QSize designedClient(657, 363);
@@ -172,4 +172,4 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"truncated", "[window]\ngeometry=@ByteArray(\\x1\\xd9\\xd0\\xcb\\0\\x3\\0"}),
     [](const ::testing::TestParamInfo<CorruptCase>& info) { return info.param.name; });
 
-} // namespace
+} // namespace window_settings_test
