@@ -15,7 +15,7 @@
 #include <memory>
 #include <sys/resource.h>
 
-namespace {
+namespace bitmap_test {
 
 const std::string kNotValid = "Bitmap image is not valid";
 const std::string kReadError = "Stream read error";
@@ -637,4 +637,4 @@ TEST(BitmapSave, DiskFullKeepsTheOlderFileAndLeavesNoTemporaryFile) {
     EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"out.bmp"});
 }
 
-} // namespace
+} // namespace bitmap_test

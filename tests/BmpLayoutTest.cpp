@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace bmp_layout_test {
 
 // ---------------------------------------------------------------------------
 // Little-endian fields.
@@ -193,4 +193,4 @@ TEST(ColourEntry, AThreeByteEntryHasNoReservedByte) {
     EXPECT_EQ(DecodeColourEntry(bytes, 3), (RgbQuad{1, 2, 3, 0}));
 }
 
-} // namespace
+} // namespace bmp_layout_test

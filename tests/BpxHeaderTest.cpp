@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-namespace {
+namespace bpx_header_test {
 
 struct HeaderCase {
     const char* name;
@@ -105,4 +105,4 @@ TEST(BpxHeaderBytes, RoundTripsTheLargestSides) {
     }
 }
 
-} // namespace
+} // namespace bpx_header_test

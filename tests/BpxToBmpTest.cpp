@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace bpx_to_bmp_test {
 
 Bytes streamBytes(const TMemoryStream& stream) {
     return Bytes(stream.Memory(), stream.Memory() + stream.Size());
@@ -319,4 +319,4 @@ TEST_F(BpxToBmpTest, ConcurrentConversionsEachWriteTheirOwnImage) {
     EXPECT_EQ(mismatches, std::vector<int>(kThreads, 0));
 }
 
-} // namespace
+} // namespace bpx_to_bmp_test

@@ -19,7 +19,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-namespace {
+namespace bpxconv_report_test {
 
 // ---- --rank-palettes ----
 
@@ -498,4 +498,4 @@ TEST(BpxconvReportHelp, DescribesBothOptions) {
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
 }
 
-} // namespace
+} // namespace bpxconv_report_test

@@ -15,7 +15,7 @@
 #include <map>
 #include <sstream>
 
-namespace {
+namespace bpxconv_sheet_test {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -653,4 +653,4 @@ TEST_P(SheetCommandLine, IsAUsageError) {
 INSTANTIATE_TEST_SUITE_P(Options, SheetCommandLine, testing::ValuesIn(kSheetUsages),
                          [](const auto& info) { return info.param.name; });
 
-} // namespace
+} // namespace bpxconv_sheet_test

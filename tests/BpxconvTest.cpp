@@ -24,7 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
+namespace bpxconv_test {
 
 // Found before any child is forked: the children only read it.
 const std::string kBpxconv = BpxconvPath();
@@ -1373,9 +1373,9 @@ const BackCase kBackCases[] = {
 INSTANTIATE_TEST_SUITE_P(Options, BpxconvBack, ::testing::ValuesIn(kBackCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-} // namespace
+} // namespace bpxconv_test
 
-namespace {
+namespace bpxconv_test {
 
 // ---- replacing files as an ordinary user ----
 
@@ -1478,4 +1478,4 @@ INSTANTIATE_TEST_SUITE_P(Signals, BpxconvInterrupted,
                                     (info.param.unnamedFiles ? "_unnamed" : "_named");
                          });
 
-} // namespace
+} // namespace bpxconv_test

@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <sys/stat.h>
 
-namespace {
+namespace browsing_core_test {
 
 using Names = std::vector<std::string>;
 
@@ -251,4 +251,4 @@ TEST(ParseFilter, DescriptionsAndMasksInPairs) {
     }
 }
 
-} // namespace
+} // namespace browsing_core_test

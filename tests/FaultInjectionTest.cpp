@@ -23,7 +23,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace {
+namespace fault_injection_test {
 
 // What a reader did with the file it was handed.
 struct Outcome {
@@ -238,4 +238,4 @@ INSTANTIATE_TEST_SUITE_P(All, PaletteFaults, ::testing::ValuesIn(paletteCases),
                              return name;
                          });
 
-} // namespace
+} // namespace fault_injection_test

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace index_counts_test {
 
 struct CountCase {
     const char* name;
@@ -67,4 +67,4 @@ TEST_P(IndexCounting, GivesEveryIndexItsPixelsWholeOrAPieceAtATime) {
 INSTANTIATE_TEST_SUITE_P(Pictures, IndexCounting, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-} // namespace
+} // namespace index_counts_test

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-namespace {
+namespace palette_for_file_test {
 
 Bytes bytesOf(const TPalette& palette) {
     Bytes out;
@@ -108,4 +108,4 @@ TEST(PaletteOfFile, AnUnreadablePaletteGivesTheGreyRamp) {
     EXPECT_EQ(status, 0);
 }
 
-} // namespace
+} // namespace palette_for_file_test

@@ -23,7 +23,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-namespace {
+namespace palette_formats_test {
 
 // Found before any child is forked: the children only read it.
 
@@ -915,4 +915,4 @@ TEST(PaletteOut, UsageErrors) {
     }
 }
 
-} // namespace
+} // namespace palette_formats_test

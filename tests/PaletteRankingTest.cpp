@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <random>
 
-namespace {
+namespace palette_ranking_test {
 
 using Indices = Bytes;
 
@@ -315,4 +315,4 @@ TEST(RankPalettesOrder, EqualScoresKeepTheListsOrder) {
     }
 }
 
-} // namespace
+} // namespace palette_ranking_test

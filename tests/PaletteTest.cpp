@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace palette_test {
 
 // A palette whose every byte, reserved ones included, is non-zero, so that
 // any byte a load should not touch shows.
@@ -122,4 +122,4 @@ TEST(PaletteLoadRefusals, UnopenableFileRaisesTheOpenErrorAndChangesNothing) {
     EXPECT_EQ(palette, filledPalette());
 }
 
-} // namespace
+} // namespace palette_test

@@ -12,7 +12,7 @@
 #include <set>
 #include <thread>
 
-namespace {
+namespace parallel_items_test {
 
 struct ItemsCase {
     const char* name;
@@ -83,4 +83,4 @@ TEST(RunParallel, OneThreadIsTheCallingThread) {
     EXPECT_EQ(seen.ids, std::set<std::thread::id>{std::this_thread::get_id()});
 }
 
-} // namespace
+} // namespace parallel_items_test

@@ -14,7 +14,7 @@
 #include <optional>
 #include <sstream>
 
-namespace {
+namespace picture_codecs_test {
 
 ToBpxOptions against(const TPalette& palette, std::optional<std::uint8_t> transparent = {}) {
     ToBpxOptions options;
@@ -896,4 +896,4 @@ TEST_F(PictureCodecsTest, ColourTableOfIndexedPictures) {
     EXPECT_NE(reason.find("not a BMP or PNG"), std::string::npos) << reason;
 }
 
-} // namespace
+} // namespace picture_codecs_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace russian_count_test {
 
 struct CountCase {
     std::uint64_t count;
@@ -33,4 +33,4 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{18446744073709551615u, "18446744073709551615 файлов"}),
     [](const auto& info) { return std::to_string(info.param.count); });
 
-} // namespace
+} // namespace russian_count_test

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace save_name_test {
 
 TEST(LastCharPos, FindsTheLastOccurrence) {
     struct {
@@ -71,4 +71,4 @@ TEST(WithDefaultExtension, AddsBmpOnlyWhenTheNameHasNoExtension) {
         EXPECT_EQ(WithDefaultExtension(c.in), c.out) << c.in;
 }
 
-} // namespace
+} // namespace save_name_test

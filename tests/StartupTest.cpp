@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace startup_test {
 
 Bytes paletteBytes() {
     Bytes out;
@@ -83,4 +83,4 @@ TEST(StartUpWithoutPalette, ConvertsEveryImageBlack) {
               expectedBmp(5, 4, patternPixels(5, 4), blackColours(), 0));
 }
 
-} // namespace
+} // namespace startup_test

@@ -25,7 +25,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace {
+namespace stream_test {
 
 Bytes contents(const TMemoryStream& s) {
     return Bytes(s.Memory(), s.Memory() + s.Size());
@@ -417,8 +417,6 @@ TEST(FileSystemQueries, InOutErrorTexts) {
         EXPECT_EQ(InOutErrorText(c.code), c.text) << c.code;
 }
 
-} // namespace
-
 // Gathered writes reach the target both ways it is replaced; a file-size
 // limit reached part-way through them (a full disk) keeps the old file and
 // its links, and leaves no temporary file.
@@ -484,3 +482,5 @@ const GatherCase gatherCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Ways, ReplacingGather, ::testing::ValuesIn(gatherCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace stream_test

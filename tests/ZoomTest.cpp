@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace zoom_test {
 
 std::string nameOf(TZoom z) {
     return z.Reduction() > 1 ? "1/" + std::to_string(z.Reduction())
@@ -125,4 +125,4 @@ TEST(Zoom, FittingIsTheLargestStepAtWhichTheWholePictureFits) {
     EXPECT_EQ(nameOf(TZoom::Fitting(5, 5, 0, 0)), "1/1024");
 }
 
-} // namespace
+} // namespace zoom_test
