@@ -68,6 +68,7 @@ ToBpxOptions ToBpxOptionsOf(const ConversionSettings& settings) {
     how.keepIndices = settings.keepIndices;
     how.nearest = settings.nearest;
     how.transparent = settings.transparent;
+    how.mapping = settings.mapping;
     return how;
 }
 
