@@ -61,9 +61,13 @@ std::string IndexListText(const AllowedIndices& indices) {
         int last = i;
         while (last < 255 && indices[std::size_t(last + 1)])
             ++last;
-        text += (text.empty() ? "" : ",") + std::to_string(i);
-        if (last > i)
-            text += "-" + std::to_string(last);
+        if (!text.empty())
+            text += ',';
+        text += std::to_string(i);
+        if (last > i) {
+            text += '-';
+            text += std::to_string(last);
+        }
         i = last;
     }
     return text;

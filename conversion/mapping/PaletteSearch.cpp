@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cmath>
 
 struct PaletteSearch::Memo {
     std::bitset<1 << 24> known;
@@ -43,11 +44,19 @@ PaletteSearch::PaletteSearch(const TPalette& palette, ColourDistance distance,
         lab_[i] = distance == ColourDistance::OkLab ? OkLabOf(linear_[i]) : CieLabOf(linear_[i]);
     if (distance != ColourDistance::Ciede2000)
         return;
-    byLightness_ = allowed_;
-    std::stable_sort(byLightness_.begin(), byLightness_.end(),
+    std::vector<std::uint8_t> byLightness = allowed_;
+    std::stable_sort(byLightness.begin(), byLightness.end(),
                      [&](std::uint8_t x, std::uint8_t y) { return lab_[x].L < lab_[y].L; });
-    for (std::uint8_t i : byLightness_)
-        lightness_.push_back(lab_[i].L);
+    lastNearest_ = allowed_.front();
+    for (std::uint8_t i : byLightness) {
+        const Lab& e = lab_[i];
+        allowedLab_.index.push_back(i);
+        allowedLab_.L.push_back(float(e.L));
+        allowedLab_.a.push_back(float(e.a));
+        allowedLab_.b.push_back(float(e.b));
+        allowedLab_.chroma.push_back(float(std::sqrt(e.a * e.a + e.b * e.b)));
+        allowedLab_.upper.push_back(e.b >= 0 ? 1 : 0);
+    }
 }
 
 PaletteSearch::~PaletteSearch() = default;
@@ -104,45 +113,54 @@ std::uint8_t PaletteSearch::SearchOkLab(std::uint32_t rgb) const {
     return best;
 }
 
-// Outwards from the query's lightness, on both sides, nearer lightness first.
-// A side ends where its lightness alone puts every further entry beyond the
-// best difference found (|ΔL| / the largest SL bounds the difference from
-// below and grows outwards); an entry whose own lightness term is beyond it
-// is passed over. Both bounds keep a margin for rounding, so that entries
-// tying with the best are still compared and the lowest index wins.
+// The entry found last (pictures go smoothly from colour to colour) gives a
+// first difference d. An entry whose lightness alone is farther than that
+// (|ΔL| / SLmax > d) cannot be nearer nor tie: only those of lightness
+// within 1.7471 d are looked at, each first by its bound, a loop without
+// branches; those the bound does not put beyond the best so far are fully
+// compared. The bounds are worked out in float, lowered by a margin far
+// above its rounding, so that no entry that might tie with the best is
+// passed over, and the lowest index wins. The start changes the time, never
+// the choice.
 std::uint8_t PaletteSearch::SearchCiede2000(std::uint32_t rgb) const {
     const Lab q = CieLabOf(LinearOf(rgb));
-    const std::size_t count = byLightness_.size();
-    std::size_t above = std::size_t(std::lower_bound(lightness_.begin(), lightness_.end(), q.L) -
-                                    lightness_.begin());
-    std::size_t below = above; // the next below is below - 1
-    std::uint8_t best = 0;
-    double bestDifference = -1;
-    auto beyond = [&](double bound) {
-        return bestDifference >= 0 && bound > bestDifference * (1 + 1e-9) + 1e-12;
-    };
-    for (;;) {
-        const bool haveBelow = below > 0, haveAbove = above < count;
-        if (!haveBelow && !haveAbove)
-            break;
-        const bool takeAbove =
-            haveAbove && (!haveBelow || lightness_[above] - q.L <= q.L - lightness_[below - 1]);
-        const std::size_t at = takeAbove ? above : below - 1;
-        if (beyond(std::abs(lightness_[at] - q.L) / Ciede2000LargestSL)) {
-            // This side and, being nearer in lightness, every other side's
-            // further entries too, are beyond: nothing nearer remains.
-            break;
-        }
-        takeAbove ? ++above : --below;
-        const std::uint8_t i = byLightness_[at];
-        if (beyond(Ciede2000LightnessBound(q.L, lab_[i].L)))
-            continue;
-        double difference = Ciede2000(q, lab_[i]);
-        if (bestDifference < 0 || difference < bestDifference ||
-            (difference == bestDifference && i < best)) {
+    const float qL = float(q.L), qa = float(q.a), qb = float(q.b);
+    const float qChroma = float(std::sqrt(q.a * q.a + q.b * q.b));
+    const float qUpper = q.b >= 0 ? 1 : 0;
+    const Columns& c = allowedLab_;
+
+    std::uint8_t best = lastNearest_;
+    double bestDifference = Ciede2000(q, lab_[best]);
+    const float reach = float(bestDifference * 1.7471) + 1e-3f;
+    const std::size_t first =
+        std::size_t(std::lower_bound(c.L.begin(), c.L.end(), qL - reach) - c.L.begin());
+    const std::size_t end =
+        std::size_t(std::upper_bound(c.L.begin(), c.L.end(), qL + reach) - c.L.begin());
+    float bounds[256];
+    for (std::size_t k = first; k < end; ++k)
+        bounds[k] = Ciede2000Bound::Squared(c.L[k] - qL, c.a[k] - qa, c.b[k] - qb,
+                                            (qChroma + c.chroma[k]) * 0.5f, qUpper * c.upper[k]) *
+                        0.999f -
+                    1e-4f;
+    auto compare = [&](std::size_t k) {
+        const std::uint8_t i = c.index[k];
+        if (i == best)
+            return;
+        const double difference = Ciede2000(q, lab_[i]);
+        if (difference < bestDifference || (difference == bestDifference && i < best)) {
             bestDifference = difference;
             best = i;
         }
-    }
+    };
+    // The entry of least bound most often is the nearest: compared first, it
+    // leaves the fewest others to compare.
+    const std::size_t likely =
+        first < end ? std::size_t(std::min_element(bounds + first, bounds + end) - bounds) : end;
+    if (likely < end)
+        compare(likely);
+    for (std::size_t k = first; k < end; ++k)
+        if (k != likely && double(bounds[k]) <= bestDifference * bestDifference)
+            compare(k);
+    lastNearest_ = best;
     return best;
 }

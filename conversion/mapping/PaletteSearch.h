@@ -75,10 +75,13 @@ private:
     std::array<std::uint8_t, Slots> indices_{};
     std::array<LinearRgb, 256> linear_{};
     std::vector<Lab> lab_; // OKLab or CIELAB of each entry, for those distances
-    // CIEDE2000: the allowed indices by lightness, for a search that stops
-    // where the lightness alone is farther than the best found.
-    std::vector<std::uint8_t> byLightness_;
-    std::vector<double> lightness_; // of byLightness_, ascending
+    // CIEDE2000: the allowed entries' CIELAB and chroma side by side, by
+    // lightness, for a bound worked out for many of them at once.
+    struct Columns {
+        std::vector<std::uint8_t> index;
+        std::vector<float> L, a, b, chroma, upper; // upper: 1 when b >= 0, else 0
+    } allowedLab_;
+    mutable std::uint8_t lastNearest_ = 0; // where the next search starts
     struct Memo;
     std::unique_ptr<Memo> memo_; // made on first use
     std::uint32_t lastColour_ = 0xFFFFFFFF;

@@ -22,7 +22,7 @@ float strengthOf(const ColourMapping& mapping) {
 
 PictureMapper::PictureMapper(const TPalette& palette, const ColourMapping& mapping, bool nearest,
                              std::optional<std::uint8_t> transparent, std::uint32_t width)
-    : mapping_(mapping), nearest_(nearest), transparent_(transparent), width_(width),
+    : mapping_(mapping), transparent_(transparent), width_(width),
       search_(palette, mapping.distance, mapping.allowed, nearest), colours_(width) {
     if (mapping.matte)
         matte_ = {LinearOf(mapping.matte->red), LinearOf(mapping.matte->green),

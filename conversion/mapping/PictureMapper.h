@@ -63,7 +63,6 @@ private:
     void MapDiffused(std::uint8_t* indices, std::uint32_t y);
 
     ColourMapping mapping_;
-    bool nearest_;
     std::optional<std::uint8_t> transparent_;
     std::uint32_t width_;
     PaletteSearch search_;
