@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cmath>
+#include <limits>
 
 struct PaletteSearch::Memo {
     std::bitset<1 << 24> known;
@@ -25,6 +26,11 @@ PaletteSearch::PaletteSearch(const TPalette& palette, ColourDistance distance,
     for (std::size_t i = 0; i < palette.size(); ++i)
         if (allowed[i] || allowed.none())
             allowed_.push_back(std::uint8_t(i));
+    for (std::uint8_t i : allowed_) {
+        red_.push_back(palette[i].Red);
+        green_.push_back(palette[i].Green);
+        blue_.push_back(palette[i].Blue);
+    }
     for (std::uint8_t i : allowed_) {
         std::uint32_t rgb = rgbOf(palette[i]);
         std::size_t slot = SlotOf(rgb);
@@ -84,18 +90,19 @@ std::uint8_t PaletteSearch::Search(std::uint32_t rgb) const {
 }
 
 std::uint8_t PaletteSearch::SearchRgb(std::uint32_t rgb) const {
-    int r = int(rgb >> 16), g = int((rgb >> 8) & 0xFF), b = int(rgb & 0xFF);
-    std::uint8_t best = allowed_.front();
-    long bestDistance = -1;
-    for (std::uint8_t i : allowed_) {
-        long dr = palette_[i].Red - r, dg = palette_[i].Green - g, db = palette_[i].Blue - b;
-        long distance = dr * dr + dg * dg + db * db;
-        if (bestDistance < 0 || distance < bestDistance) {
+    const int r = int(rgb >> 16), g = int((rgb >> 8) & 0xFF), b = int(rgb & 0xFF);
+    const std::size_t count = allowed_.size();
+    std::size_t best = 0;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (std::size_t k = 0; k < count; ++k) {
+        int dr = red_[k] - r, dg = green_[k] - g, db = blue_[k] - b;
+        int distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance) { // the first, lowest index on a tie
             bestDistance = distance;
-            best = i;
+            best = k;
         }
     }
-    return best;
+    return allowed_[best];
 }
 
 std::uint8_t PaletteSearch::SearchOkLab(std::uint32_t rgb) const {

@@ -70,6 +70,8 @@ private:
     ColourDistance distance_;
     bool nearest_;
     std::vector<std::uint8_t> allowed_; // the allowed indices, in order
+    // RGB: the allowed entries' values side by side.
+    std::vector<int> red_, green_, blue_;
     // Open addressing over the allowed colours, each with its lowest index.
     std::array<std::uint32_t, Slots> keys_{}; // colour + 1; 0 = empty
     std::array<std::uint8_t, Slots> indices_{};
