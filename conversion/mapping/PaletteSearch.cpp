@@ -145,9 +145,9 @@ std::uint8_t PaletteSearch::SearchCiede2000(std::uint32_t rgb) const {
         std::size_t(std::upper_bound(c.L.begin(), c.L.end(), qL + reach) - c.L.begin());
     float bounds[256];
     for (std::size_t k = first; k < end; ++k)
-        bounds[k] = Ciede2000Bound::Squared(c.L[k] - qL, c.a[k] - qa, c.b[k] - qb,
-                                            (qChroma + c.chroma[k]) * 0.5f, qUpper * c.upper[k]) *
-                        0.999f -
+        bounds[k] = Ciede2000Bound::Squared(qL, qa, qb, qChroma, c.L[k], c.a[k], c.b[k],
+                                            c.chroma[k], qUpper * c.upper[k]) *
+                        0.998f -
                     1e-4f;
     auto compare = [&](std::size_t k) {
         const std::uint8_t i = c.index[k];
