@@ -25,9 +25,17 @@ double hueOf(double b, double aPrime) {
 }
 
 double lightnessWeight(double meanL) {
+    return Ciede2000LightnessWeight(meanL);
+}
+
+} // namespace
+
+double Ciede2000LightnessWeight(double meanL) {
     double d = (meanL - 50) * (meanL - 50);
     return 1 + 0.015 * d / std::sqrt(20 + d);
 }
+
+namespace {
 
 // The differences weighted and added up, with the rotation term of blues.
 double Weighted(double dL, double dC, double dH, double meanL, double meanCp, double meanH,

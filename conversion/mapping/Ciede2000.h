@@ -9,6 +9,11 @@
 
 double Ciede2000(const Lab& first, const Lab& second);
 
+// SL, the weight of the lightness difference at the mean lightness; it grows
+// with the distance from 50. The lightness term |ΔL| / SL is part of the
+// difference, so |ΔL| / SL bounds it from below.
+double Ciede2000LightnessWeight(double meanL);
+
 // A lower bound of the square of Ciede2000, for a search to pass over most
 // entries cheaply (in float, in a loop without branches that vectorises).
 // Everything of the difference is worked out as it is but for what needs the

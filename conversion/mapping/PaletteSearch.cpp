@@ -122,8 +122,8 @@ std::uint8_t PaletteSearch::SearchOkLab(std::uint32_t rgb) const {
 
 // The entry found last (pictures go smoothly from colour to colour) gives a
 // first difference d. An entry whose lightness alone is farther than that
-// (|ΔL| / SLmax > d) cannot be nearer nor tie: only those of lightness
-// within 1.7471 d are looked at, each first by its bound, a loop without
+// (|ΔL| / SL > d) cannot be nearer nor tie: only those of lightness
+// within d SL are looked at, each first by its bound, a loop without
 // branches; those the bound does not put beyond the best so far are fully
 // compared. The bounds are worked out in float, lowered by a margin far
 // above its rounding, so that no entry that might tie with the best is
@@ -138,7 +138,13 @@ std::uint8_t PaletteSearch::SearchCiede2000(std::uint32_t rgb) const {
 
     std::uint8_t best = lastNearest_;
     double bestDifference = Ciede2000(q, lab_[best]);
-    const float reach = float(bestDifference * 1.7471) + 1e-3f;
+    // |ΔL| <= 1.7471 d at most (SL is at most 1.7470); within that the mean
+    // lightness is at most half as far from the query's, where SL is at
+    // most its value at the end farther from 50.
+    const double widest = bestDifference * 1.7471;
+    const double weight = std::max(Ciede2000LightnessWeight(q.L - widest / 2),
+                                   Ciede2000LightnessWeight(q.L + widest / 2));
+    const float reach = float(bestDifference * weight * 1.0001) + 1e-3f;
     const std::size_t first =
         std::size_t(std::lower_bound(c.L.begin(), c.L.end(), qL - reach) - c.L.begin());
     const std::size_t end =
