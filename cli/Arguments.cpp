@@ -1,5 +1,6 @@
 #include "Arguments.h"
 
+#include "IndexList.h"
 #include "PaletteFile.h"
 
 #include <getopt.h>
@@ -144,6 +145,84 @@ std::optional<std::string> parsePaletteFormat(ConvertOptions& options, const cha
            value + "'";
 }
 
+// One of the words of `names`, each with its value.
+template <typename Value>
+std::optional<Value> oneOf(const char* value,
+                           const std::vector<std::pair<const char*, Value>>& names) {
+    for (const auto& [name, meant] : names)
+        if (std::string(value) == name)
+            return meant;
+    return std::nullopt;
+}
+
+std::optional<std::string> parseDistance(ConvertOptions& options, const char* value) {
+    std::optional<ColourDistance> distance =
+        oneOf<ColourDistance>(value, {{"rgb", ColourDistance::Rgb},
+                                      {"oklab", ColourDistance::OkLab},
+                                      {"ciede2000", ColourDistance::Ciede2000}});
+    if (!distance)
+        return std::string("--distance: the distance is rgb, oklab or ciede2000, not '") + value +
+               "'";
+    options.mapping.distance = *distance;
+    options.nearest = true;
+    return std::nullopt;
+}
+
+std::optional<std::string> parseDither(ConvertOptions& options, const char* value) {
+    std::optional<DitherKind> dither =
+        oneOf<DitherKind>(value, {{"none", DitherKind::None},
+                                  {"ordered", DitherKind::Ordered},
+                                  {"floyd-steinberg", DitherKind::FloydSteinberg}});
+    if (!dither)
+        return std::string("--dither: the dither is none, ordered or floyd-steinberg, not '") +
+               value + "'";
+    options.mapping.dither = *dither;
+    options.nearest = true;
+    return std::nullopt;
+}
+
+std::optional<std::string> parseDitherStrength(ConvertOptions& options, const char* value) {
+    std::optional<unsigned long> percent = wholeNumber(value, 1, 100);
+    if (!percent)
+        return std::string("--dither-strength: N must be a whole number from 1 to 100, not '") +
+               value + "'";
+    options.mapping.ditherStrength = static_cast<int>(*percent);
+    return std::nullopt;
+}
+
+std::optional<std::string> parseAlphaThreshold(ConvertOptions& options, const char* value) {
+    std::optional<unsigned long> threshold = wholeNumber(value, 1, 255);
+    if (!threshold)
+        return std::string("--alpha-threshold: N must be a whole number from 1 to 255, not '") +
+               value + "'";
+    options.mapping.alphaThreshold = static_cast<std::uint8_t>(*threshold);
+    return std::nullopt;
+}
+
+std::optional<std::string> parseMatte(ConvertOptions& options, const char* value) {
+    const std::string text = value;
+    const bool hex =
+        text.size() == 6 && text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+    if (!hex)
+        return "--matte: RRGGBB must be six hexadecimal digits, not '" + text + "'";
+    unsigned long rgb = std::strtoul(value, nullptr, 16);
+    options.mapping.matte =
+        MatteColour{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                    static_cast<std::uint8_t>(rgb)};
+    return std::nullopt;
+}
+
+std::optional<std::string> parseIndices(ConvertOptions& options, const char* value) {
+    std::optional<AllowedIndices> indices = ParseIndexList(value);
+    if (!indices)
+        return std::string("--indices: LIST must be indices from 0 to 255 and ranges of them "
+                           "such as 1-223 or 16-31,48-255, not '") +
+               value + "'";
+    options.mapping.allowed = *indices;
+    options.nearest = true;
+    return std::nullopt;
+}
+
 // A switch that sets one flag of the options.
 ApplyOption setFlag(bool ConvertOptions::*flag) {
     return [flag](ConvertOptions& o, const char*) -> std::optional<std::string> {
@@ -262,6 +341,34 @@ const std::vector<OptionRow>& optionTable() {
         {"keep-indices", 0, false, nullptr,
          "BPX outputs: copy the indices of an indexed picture whatever its colour table says.",
          setFlag(&ConvertOptions::keepIndices)},
+        {"distance", 0, true, "DISTANCE",
+         "BPX outputs: how the nearest colour is judged: rgb (default) the least squared "
+         "difference of red, green and blue, oklab the distance in OKLab, ciede2000 the "
+         "CIEDE2000 difference; the lowest index on a tie. Implies --nearest.",
+         parseDistance},
+        {"dither", 0, true, "DITHER",
+         "BPX outputs, true-colour pictures: none (default), ordered (patterns of palette "
+         "colours by an 8 x 8 threshold matrix) or floyd-steinberg (error diffusion on "
+         "serpentine rows), mixing in linear light, each colour chosen by --distance. A colour "
+         "of the palette stays as it is. Implies --nearest.",
+         parseDither},
+        {"dither-strength", 0, true, "N",
+         "--dither spreads N percent of the error, 1 to 100 (default 100).", parseDitherStrength},
+        {"alpha-threshold", 0, true, "N",
+         "BPX outputs, true-colour pictures: pixels of alpha below N (1-255) are transparent "
+         "(see --transparent), the others opaque. Without it, alpha between 0 and 255 is an "
+         "error.",
+         parseAlphaThreshold},
+        {"matte", 0, true, "RRGGBB",
+         "With --alpha-threshold: an opaque pixel of partial alpha is first blended over this "
+         "colour (six hexadecimal digits), in linear light; without it, its colour is taken as "
+         "it is.",
+         parseMatte},
+        {"indices", 0, true, "LIST",
+         "BPX outputs: write only these palette indices (and --transparent's), such as 1-223 or "
+         "16-31,48-255; a colour whose index is not listed becomes the nearest listed one. "
+         "Implies --nearest.",
+         parseIndices},
         {"dry-run", 0, false, nullptr,
          "Print INPUT -> OUTPUT for each conversion and write nothing.",
          setFlag(&ConvertOptions::dryRun)},

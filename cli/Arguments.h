@@ -1,7 +1,9 @@
 #pragma once
 // The command line of bpxconv:
 //   bpxconv [-t bmp|png|bpx] [-p PALETTE] [--bgr] [--vga6] [-o OUTPUT] [-r] [-j N]
-//           [--sync] [--transparent INDEX] [--nearest] [--keep-indices] [--dry-run] FILE...
+//           [--sync] [--transparent INDEX] [--nearest] [--keep-indices] [--dry-run]
+//           [--distance D] [--dither D] [--dither-strength N]
+//           [--alpha-threshold N] [--matte RRGGBB] [--indices LIST] FILE...
 //   bpxconv [-p PALETTE] [--bgr] [--vga6] --palette-out FILE [--palette-format FORMAT]
 //   bpxconv [--bgr] [--vga6] [--json] --rank-palettes FOLDER FILE.bpx...
 //   bpxconv [--json] --info FILE...
@@ -11,6 +13,7 @@
 //           [-o FOLDER] [-j N] [--sync] --split-sheet SHEET.json
 //   bpxconv --help | --version
 
+#include "ColourMapping.h"
 #include "Direction.h"
 #include "PaletteFile.h"
 
@@ -31,8 +34,10 @@ struct ConvertOptions {
     std::optional<std::uint8_t> transparent; // --transparent INDEX
     bool nearest = false;                    // --nearest: colours not in the palette, the nearest
     bool keepIndices = false;                // --keep-indices: whatever the colour table says
-    bool dryRun = false;                     // --dry-run: print what would be done, do nothing
-    bool vga6 = false;                       // --vga6: PALETTE's raw triples hold 6-bit values
+    ColourMapping mapping;  // --distance, --dither, --dither-strength, --alpha-threshold, --matte,
+                            // --indices (the first two and the last imply --nearest)
+    bool dryRun = false;    // --dry-run: print what would be done, do nothing
+    bool vga6 = false;      // --vga6: PALETTE's raw triples hold 6-bit values
     std::string paletteOut; // --palette-out: write the palette here, convert nothing
     std::optional<PaletteWriteFormat> paletteFormat; // --palette-format; none: by the name
     std::string rankPalettes; // --rank-palettes: rank this folder's palettes, convert nothing

@@ -117,6 +117,7 @@ ConversionSettings settingsOf(const ConvertOptions& options, bool havePalette) {
     settings.transparent = options.transparent;
     settings.nearest = options.nearest;
     settings.keepIndices = options.keepIndices;
+    settings.mapping = options.mapping;
     settings.syncToDisk = options.syncToDisk;
     return settings;
 }
@@ -139,7 +140,8 @@ int convertAll(const OutputPlan& plan, const ConvertOptions& options, bool haveP
             return;
         allConverted = false;
         progress.Clear();
-        printError(result.message);
+        // The option that mends it, which the engine does not know.
+        printError(result.message + (result.partlyTransparent ? " without --alpha-threshold" : ""));
     };
     callbacks.progress = [&](std::size_t done, std::uint64_t bytes) {
         progress.Update(done, bytes);

@@ -1,7 +1,8 @@
-// PictureToBPX and ReadPictureColourTable on any bytes (BMP, PNG or neither):
-// never a crash or a leak; on success a whole BPX image of the picture's
-// size with a matching header, whose indices exist in the palette's range;
-// a failure always has a reason.
+// PictureToBPX and ReadPictureColourTable on any bytes (BMP, PNG or neither),
+// with every way of mapping colours: never a crash or a leak; on success a
+// whole BPX image of the picture's size with a matching header, whose
+// indices are allowed ones or the transparent index (unless indices were
+// kept as they are); a failure always has a reason.
 
 #include "FuzzInput.h"
 
@@ -45,6 +46,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.keepIndices = size % 5 == 0;
     if (size % 7 == 0)
         options.transparent = 0;
+    // The mapping too, from other digits of the length.
+    ColourMapping& mapping = options.mapping;
+    mapping.distance = ColourDistance(size / 11 % 3);
+    mapping.dither = DitherKind(size / 13 % 3);
+    mapping.ditherStrength = int(size % 100) + 1;
+    if (size / 17 % 2)
+        mapping.alphaThreshold = std::uint8_t(size % 255 + 1);
+    if (size / 19 % 2)
+        mapping.matte = MatteColour{std::uint8_t(size), std::uint8_t(size >> 3), 0x80};
+    if (size / 23 % 2) {
+        mapping.allowed.reset();
+        for (std::size_t i = size % 200; i < 256; i += 1 + size % 5)
+            mapping.allowed.set(i);
+    }
     TMemoryStream out;
     ToBpxResult result = PictureToBPX(path, out, options);
     if (result.converted) {
@@ -53,6 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t* b = out.Memory();
         std::uint64_t width = b[0] | (b[1] << 8), height = b[2] | (b[3] << 8);
         FUZZ_CHECK(out.Size() == 4 + width * height);
+        if (options.palette && !options.keepIndices)
+            for (std::size_t i = 4; i < out.Size(); ++i)
+                FUZZ_CHECK(mapping.allowed[b[i]] || b[i] == options.transparent);
     } else {
         FUZZ_CHECK(!result.reason.empty());
     }

@@ -4,6 +4,7 @@
 // is a copy taken when the batch is set up, so that a palette loaded while
 // the batch runs changes none of its outputs.
 
+#include "ColourMapping.h"
 #include "Format_BPX.h"
 
 #include <cstdint>
@@ -18,5 +19,6 @@ struct ConversionSettings {
                                              // BPX outputs: what pixels of alpha 0 become
     bool nearest = false;     // BPX outputs: colours not in the palette, the nearest one
     bool keepIndices = false; // BPX outputs: an indexed picture's indices as they are
+    ColourMapping mapping;    // BPX outputs: how colours are mapped into the palette
     bool syncToDisk = false;  // each output forced to disk before it is put in place
 };

@@ -42,10 +42,11 @@ WriteOutput pngWriter(const std::string& input, const ConversionSettings& settin
 }
 
 WriteOutput bpxWriter(const std::string& input, const ConversionSettings& settings,
-                      bool& copiedWithoutPalette) {
-    return [&input, &settings, &copiedWithoutPalette](DeferredOutputFile& out) {
+                      bool& copiedWithoutPalette, bool& partlyTransparent) {
+    return [&input, &settings, &copiedWithoutPalette, &partlyTransparent](DeferredOutputFile& out) {
         ToBpxResult result = PictureToBPX(input, out, ToBpxOptionsOf(settings));
         copiedWithoutPalette = result.indicesCopiedWithoutPalette;
+        partlyTransparent = result.partlyTransparent;
         return result.converted ? std::string() : result.reason;
     };
 }
@@ -66,6 +67,7 @@ ToBpxOptions ToBpxOptionsOf(const ConversionSettings& settings) {
     how.keepIndices = settings.keepIndices;
     how.nearest = settings.nearest;
     how.transparent = settings.transparent;
+    how.mapping = settings.mapping;
     return how;
 }
 
@@ -79,7 +81,7 @@ ConversionResult ConvertPlanned(const PlannedFile& file, const ConversionSetting
     }
     const bool havePalette = settings.palette.has_value();
     ConversionResult result;
-    bool copiedWithoutPalette = false;
+    bool copiedWithoutPalette = false, partlyTransparent = false;
     switch (file.format) {
     case OutputFormat::Bmp:
         result = ConvertFile(file.input, file.output, settings.syncToDisk,
@@ -92,9 +94,11 @@ ConversionResult ConvertPlanned(const PlannedFile& file, const ConversionSetting
         result.withoutPalette = result.converted && !havePalette;
         break;
     case OutputFormat::Bpx:
-        result = ConvertFile(file.input, file.output, settings.syncToDisk,
-                             bpxWriter(file.input, settings, copiedWithoutPalette));
+        result =
+            ConvertFile(file.input, file.output, settings.syncToDisk,
+                        bpxWriter(file.input, settings, copiedWithoutPalette, partlyTransparent));
         result.withoutPalette = result.converted && copiedWithoutPalette;
+        result.partlyTransparent = !result.converted && partlyTransparent;
         break;
     }
     return result;

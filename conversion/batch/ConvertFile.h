@@ -13,6 +13,7 @@ struct ConversionResult {
     std::string message;            // "<file>: <what went wrong>" when not converted
     std::uint64_t bytesWritten = 0; // the output's size when converted
     bool withoutPalette = false;    // converted with no palette at all (see Conversions.h)
+    bool partlyTransparent = false; // refused for a pixel of partial alpha (see PictureCodecs.h)
 };
 
 // Writes the output of an input into `out`; returns an empty string, or why

@@ -3,6 +3,7 @@
 // an 8-bit indexed PNG, and a BMP or PNG picture turned back into a BPX image
 // whose indices refer to the current palette.
 
+#include "ColourMapping.h"
 #include "Exceptions.h"
 #include "Format_BPX.h"
 
@@ -51,15 +52,22 @@ bool BPXToPNG(const std::string& fileName, TStream& out, const TPalette& palette
               std::optional<std::uint8_t> transparent);
 
 // Alpha is a property of the pixels only in true-colour pictures: there a
-// pixel of alpha 0 needs `transparent`, and partial alpha is refused. In a
-// colour table it is not: indexed pictures are converted by their indices and
-// colours as if the table had no alpha, except that with `transparent` the
-// pixels of entries of alpha 0 become that index (whatever the other options).
+// pixel of alpha 0 needs `transparent`, and partial alpha is refused unless
+// the mapping gives an alpha threshold. In a colour table it is not: indexed
+// pictures are converted by their indices and colours as if the table had no
+// alpha, except that with `transparent` the pixels of entries of alpha 0
+// become that index (whatever the other options).
+//
+// The mapping's distance and allowed entries apply to both kinds of picture
+// (an indexed picture's colours are mapped entry by entry; its indices are
+// kept only when they are all allowed); its dither, alpha threshold and
+// matte to true-colour pictures.
 struct ToBpxOptions {
     const TPalette* palette = nullptr;       // nullptr: no palette at all
     bool keepIndices = false;                // copy indices whatever the colour table says
     bool nearest = false;                    // colours not in the palette: the nearest one
     std::optional<std::uint8_t> transparent; // what pixels of alpha 0 become (see above)
+    ColourMapping mapping;                   // how colours are mapped into the palette
 };
 
 struct ToBpxResult {
@@ -73,6 +81,8 @@ struct ToBpxResult {
     std::uint64_t missingColours = 0;
     std::vector<std::string> missingExamples;
     bool transparentNeedsIndex = false;
+    // A true-colour pixel of partial alpha, and no alpha threshold.
+    bool partlyTransparent = false;
 };
 
 // Reads the BMP or PNG picture (recognised by its content) and writes the BPX

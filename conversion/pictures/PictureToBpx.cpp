@@ -11,9 +11,10 @@
 // with a transparent index: entries of alpha 0 become that index.
 
 #include "BpxHeader.h"
-#include "ColourMatcher.h"
 #include "MissingColours.h"
+#include "PaletteSearch.h"
 #include "PictureCodecs.h"
+#include "PictureMapper.h"
 #include "PictureReader.h"
 #include "Stream.h"
 
@@ -40,6 +41,12 @@ public:
     using EPictureFault::EPictureFault;
 };
 
+// A true-colour pixel of partial alpha: a user may give an alpha threshold.
+class EPartlyTransparent : public EPictureFault {
+public:
+    using EPictureFault::EPictureFault;
+};
+
 // The picture's size fits (the readers check it against BpxHeader::MaxSide).
 void writeHeader(TStream& out, const PictureLayout& layout) {
     std::uint8_t bytes[BpxHeader::Size];
@@ -51,18 +58,18 @@ std::string at(std::uint32_t x, std::uint32_t y) {
     return "at x " + std::to_string(x) + ", y " + std::to_string(y);
 }
 
-// The index a true-colour pixel of this alpha gets when it is not opaque;
-// faults say why it cannot have one.
-std::uint8_t transparentIndex(std::uint8_t alpha, std::uint32_t x, std::uint32_t y,
-                              const ToBpxOptions& options) {
-    if (alpha != 0)
-        throw EPictureFault("the pixel " + at(x, y) + " is partly transparent (alpha " +
-                            std::to_string(alpha) + "), which a palette picture cannot be");
-    if (!options.transparent)
-        throw ETransparentWithoutIndex(
-            "the pixel " + at(x, y) +
-            " is transparent, and no index is given for transparent pixels");
-    return *options.transparent;
+// Why the pixel at (x, y) has no index.
+[[noreturn]] void refusePixel(const PixelFault& fault, std::uint32_t y) {
+    if (fault.kind == PixelFault::Kind::PartlyTransparent)
+        throw EPartlyTransparent("the pixel " + at(fault.x, y) + " is partly transparent (alpha " +
+                                 std::to_string(fault.alpha) +
+                                 "), which a palette picture cannot be");
+    throw ETransparentWithoutIndex("the pixel " + at(fault.x, y) +
+                                   " is transparent, and no index is given for transparent pixels");
+}
+
+std::uint32_t rgbOf(const TPaletteEntry& e) {
+    return std::uint32_t(e.Red) << 16 | std::uint32_t(e.Green) << 8 | e.Blue;
 }
 
 // Writes every row through `map` (or as it is when null).
@@ -112,6 +119,11 @@ bool tableIsPalette(const PictureLayout& layout, const TPalette& palette) {
     return fullTable(layout) == palette;
 }
 
+// Whether the index may be written as it is.
+bool allowed(int i, const ToBpxOptions& options) {
+    return options.mapping.allowed[std::size_t(i)] || options.mapping.allowed.none();
+}
+
 // Whether the pixels of table entry `i` become the transparent index.
 bool becomesTransparent(const PictureLayout& layout, int i, const ToBpxOptions& options) {
     return options.transparent && layout.alpha[i] == 0;
@@ -140,14 +152,16 @@ IndexMap mapIndices(PictureReader& reader, const ToBpxOptions& options) {
     });
 
     IndexMap map = identityMap();
-    if (std::all_of(order.begin(), order.end(), [&](int i) { return table[i] == palette[i]; }))
+    if (std::all_of(order.begin(), order.end(),
+                    [&](int i) { return table[i] == palette[i] && allowed(i, options); }))
         return map;
-    ColourMatcher matcher(palette, options.nearest);
+    PaletteSearch search(palette, options.mapping.distance, options.mapping.allowed,
+                         options.nearest);
     MissingColours missing;
     for (int i : order) {
-        int index = matcher.Find(ColourMatcher::Rgb(table[i]));
+        int index = search.Find(rgbOf(table[i]));
         if (index < 0)
-            missing.Add(ColourMatcher::Rgb(table[i]), used[i]->x, used[i]->y);
+            missing.Add(rgbOf(table[i]), used[i]->x, used[i]->y);
         else
             map[i] = std::uint8_t(index);
     }
@@ -164,8 +178,9 @@ void markTransparent(IndexMap& map, const PictureLayout& layout, const ToBpxOpti
 
 void convertIndexed(PictureReader& reader, TStream& out, const ToBpxOptions& options) {
     const PictureLayout& layout = reader.Layout();
-    const bool asTheyAre =
-        options.keepIndices || !options.palette || tableIsPalette(layout, *options.palette);
+    const bool asTheyAre = options.keepIndices || !options.palette ||
+                           (tableIsPalette(layout, *options.palette) &&
+                            (options.mapping.allowed.all() || options.mapping.allowed.none()));
     IndexMap map = asTheyAre ? identityMap() : mapIndices(reader, options);
     markTransparent(map, layout, options);
     copyRows(reader, out, map == identityMap() ? nullptr : &map);
@@ -173,24 +188,17 @@ void convertIndexed(PictureReader& reader, TStream& out, const ToBpxOptions& opt
 
 void convertTrueColour(PictureReader& reader, TStream& out, const ToBpxOptions& options) {
     const PictureLayout& layout = reader.Layout();
-    ColourMatcher matcher(*options.palette, options.nearest);
+    PictureMapper mapper(*options.palette, options.mapping, options.nearest, options.transparent,
+                         layout.width);
     MissingColours missing;
     std::vector<std::uint8_t> rgba(std::size_t(layout.width) * 4), row(layout.width);
     writeHeader(out, layout);
     for (std::uint32_t y = 0; y < layout.height; ++y) {
         reader.ReadRow(rgba.data());
-        for (std::uint32_t x = 0; x < layout.width; ++x) {
-            const std::uint8_t* p = rgba.data() + std::size_t(x) * 4;
-            if (p[3] != 255) {
-                row[x] = transparentIndex(p[3], x, y, options);
-                continue;
-            }
-            std::uint32_t rgb = ColourMatcher::Rgb(p[0], p[1], p[2]);
-            int index = matcher.Find(rgb);
-            if (index < 0)
-                missing.Add(rgb, x, y);
-            row[x] = std::uint8_t(std::max(index, 0));
-        }
+        if (PixelFault fault =
+                mapper.MapRow(rgba.data(), row.data(), y,
+                              [&](std::uint32_t rgb, std::uint32_t x) { missing.Add(rgb, x, y); }))
+            refusePixel(fault, y);
         out.WriteBuffer(row.data(), row.size());
     }
     reader.Finish();
@@ -221,6 +229,9 @@ ToBpxResult PictureToBPX(const std::string& fileName, TStream& out, const ToBpxO
     } catch (const ETransparentWithoutIndex& fault) {
         result.reason = fault.Message();
         result.transparentNeedsIndex = true;
+    } catch (const EPartlyTransparent& fault) {
+        result.reason = fault.Message();
+        result.partlyTransparent = true;
     } catch (const EPictureFault& fault) {
         result.reason = fault.Message();
     }

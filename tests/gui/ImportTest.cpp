@@ -327,8 +327,12 @@ TEST_P(ImportingRefused, ReportsBpxconvsReasonAndChangesNothing) {
     openEntry(*form.FileListBox1, "shown.bpx");
     ASSERT_EQ(form.PageControl1->ActivePage(), form.Tab_BPX);
     const int width = form.Image1->Bitmap().Width();
-    const std::string reason = bpxconv(c.file).reason;
+    std::string reason = bpxconv(c.file).reason;
     ASSERT_FALSE(reason.empty());
+    // bpxconv adds the option that mends partial alpha; the window has none.
+    const std::string option = " without --alpha-threshold";
+    if (reason.size() > option.size() && reason.ends_with(option))
+        reason.resize(reason.size() - option.size());
 
     import(c.file, "refused.bpx");
     ASSERT_EQ(started.dialogs.errors.size(), 1u);

@@ -1,0 +1,42 @@
+#pragma once
+// Ordered dithering into an arbitrary palette by patterns, as Knoll and
+// Yliluoma publish it: for each colour, a short list of entries whose mix
+// gives the colour (each chosen for the colour plus the error the ones before
+// it left, in linear light), sorted by luminance; an 8 x 8 threshold matrix
+// then picks one of them at each pixel. Adding the matrix's offset to the
+// colour before one search, as ffmpeg's "bayer" does, cannot reach the mixes
+// of an irregular palette; these patterns can.
+
+#include "PaletteSearch.h"
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+
+class PatternDither {
+public:
+    // How many entries make a pattern: each covers 64 / Candidates of the
+    // matrix's thresholds.
+    static constexpr int Candidates = 16;
+
+    // `strength`: the share of the error carried into the next choice, 0 to 1.
+    PatternDither(PaletteSearch& search, float strength) : search_(search), strength_(strength) {}
+
+    // The entry for the colour at (x, y).
+    std::uint8_t At(std::uint32_t rgb, std::uint32_t x, std::uint32_t y) {
+        return PatternOf(rgb)[Threshold(x, y) * Candidates / 64];
+    }
+
+    // The matrix's threshold at (x, y): 0 to 63, each once in every 8 x 8
+    // square, neighbours far apart in order.
+    static int Threshold(std::uint32_t x, std::uint32_t y);
+
+private:
+    using Pattern = std::array<std::uint8_t, Candidates>;
+    const Pattern& PatternOf(std::uint32_t rgb);
+    Pattern MakePattern(std::uint32_t rgb) const;
+
+    PaletteSearch& search_;
+    float strength_;
+    std::unordered_map<std::uint32_t, Pattern> patterns_; // by colour, made on first use
+};
