@@ -79,9 +79,9 @@ struct Size {
     std::uint16_t width, height;
 };
 
-class RoundTrip : public PictureCodecsTest, public ::testing::WithParamInterface<Size> {};
+class CodecRoundTrip : public PictureCodecsTest, public ::testing::WithParamInterface<Size> {};
 
-TEST_P(RoundTrip, BpxToPngToBpxGivesBackTheSameBytes) {
+TEST_P(CodecRoundTrip, BpxToPngToBpxGivesBackTheSameBytes) {
     TPalette dup = duplicatePalette();
     Bytes bpx = makePatternBpx(GetParam().width, GetParam().height);
     for (std::optional<std::uint8_t> transparent :
@@ -94,7 +94,7 @@ TEST_P(RoundTrip, BpxToPngToBpxGivesBackTheSameBytes) {
     }
 }
 
-TEST_P(RoundTrip, BpxToBmpToBpxGivesBackTheSameBytes) {
+TEST_P(CodecRoundTrip, BpxToBmpToBpxGivesBackTheSameBytes) {
     TPalette dup = duplicatePalette();
     Palette = dup;
     Bytes bpx = makePatternBpx(GetParam().width, GetParam().height);
@@ -106,7 +106,7 @@ TEST_P(RoundTrip, BpxToBmpToBpxGivesBackTheSameBytes) {
     EXPECT_EQ(back, bpx);
 }
 
-INSTANTIATE_TEST_SUITE_P(OddWidths, RoundTrip,
+INSTANTIATE_TEST_SUITE_P(OddWidths, CodecRoundTrip,
                          ::testing::Values(Size{"one_pixel", 1, 1}, Size{"w3_pad1", 3, 2},
                                            Size{"w5_pad3", 5, 7}, Size{"w63_pad1", 63, 5},
                                            Size{"w256_no_padding", 256, 3}),
