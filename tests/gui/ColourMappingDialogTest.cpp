@@ -59,6 +59,10 @@ struct Choice {
     std::vector<std::string> args;
 };
 
+inline void PrintTo(const Choice& c, std::ostream* out) {
+    *out << c.name;
+}
+
 std::vector<Choice> choices() {
     const char* distances[] = {"rgb", "oklab", "ciede2000"};
     const char* dithers[] = {"none", "ordered", "floyd-steinberg"};
