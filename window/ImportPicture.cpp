@@ -1,6 +1,7 @@
 #include "ImportPicture.h"
 
 #include "Application.h"
+#include "ColourMappingDialog.h"
 #include "Conversions.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
@@ -8,10 +9,12 @@
 #include "MemoryStream.h"
 #include "OutputNaming.h"
 #include "PictureCodecs.h"
+#include "PictureReader.h"
 #include "QtStrings.h"
 #include "ReplacingFileStream.h"
 #include "RussianCount.h"
 
+#include <QApplication>
 #include <optional>
 
 namespace {
@@ -33,11 +36,79 @@ std::optional<std::uint8_t> askTransparentIndex() {
     return index ? std::optional<std::uint8_t>(std::uint8_t(*index)) : std::nullopt;
 }
 
+// The picture's pixels for the mapping dialog, as PictureToBPX reads them:
+// an indexed picture's colours opaque. A fault part-way leaves the rest of
+// the rows blank (the conversion reports it); a picture too large to show
+// comes back empty.
+std::shared_ptr<RgbaPicture> readPixels(const std::string& file) {
+    constexpr std::uint64_t MostShown = std::uint64_t(1) << 25; // 128 MiB of pixels
+    auto picture = std::make_shared<RgbaPicture>();
+    std::unique_ptr<PictureReader> reader = OpenPicture(file);
+    const PictureLayout& layout = reader->Layout();
+    if (std::uint64_t(layout.width) * layout.height > MostShown)
+        return picture;
+    picture->width = layout.width;
+    picture->height = layout.height;
+    picture->pixels.resize(std::size_t(layout.width) * layout.height * 4);
+    std::vector<std::uint8_t> indices(layout.indexed ? layout.width : 0);
+    try {
+        for (std::uint32_t y = 0; y < layout.height; ++y) {
+            std::uint8_t* out = picture->pixels.data() + std::size_t(y) * layout.width * 4;
+            if (!layout.indexed) {
+                reader->ReadRow(out);
+                continue;
+            }
+            reader->ReadRow(indices.data());
+            for (std::uint8_t index : indices) {
+                const TPaletteEntry entry =
+                    index < layout.colourTable.size() ? layout.colourTable[index] : TPaletteEntry{};
+                *out++ = entry.Red;
+                *out++ = entry.Green;
+                *out++ = entry.Blue;
+                *out++ = 255;
+            }
+        }
+    } catch (const EPictureFault&) {
+    }
+    return picture;
+}
+
+bool hasPartialAlpha(const RgbaPicture& picture) {
+    for (std::size_t i = 3; i < picture.pixels.size(); i += 4)
+        if (picture.pixels[i] != 0 && picture.pixels[i] != 255)
+            return true;
+    return false;
+}
+
+// "Подбор цветов" for the picture; none when cancelled. `why` says what the
+// palette lacks. The choice is remembered for the next time.
+std::optional<ColourMapping> askForMapping(const std::string& picture,
+                                           std::optional<std::uint8_t> transparent,
+                                           const ToBpxResult& why) {
+    std::shared_ptr<RgbaPicture> pixels = readPixels(picture);
+    const bool partlyTransparent = why.partlyTransparent || hasPartialAlpha(*pixels);
+    TColourMappingDialog dialog(pixels, Palette, transparent, partlyTransparent,
+                                LastColourMapping(), QApplication::activeWindow());
+    if (why.missingColours) {
+        QString text = ToQString(MissingColoursText(why.missingColours) + ":");
+        for (const std::string& example : why.missingExamples)
+            text += "\n" + ToQString(example);
+        dialog.Why->setText(text);
+    } else {
+        dialog.Why->setText("В изображении есть полупрозрачные пиксели");
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    RememberColourMapping(dialog.Mapping());
+    return dialog.Mapping();
+}
+
 // The BPX image of the picture in `image`, in the palette in effect, the
 // settings mended as the user answers; false when the user cancelled.
 bool convert(const std::string& picture, TMemoryStream& image) {
     ConversionSettings settings;
     settings.palette = Palette;
+    bool mappingChosen = false;
     for (;;) {
         image.Clear();
         ToBpxResult result = PictureToBPX(picture, image, ToBpxOptionsOf(settings));
@@ -47,10 +118,15 @@ bool convert(const std::string& picture, TMemoryStream& image) {
             settings.transparent = askTransparentIndex();
             if (!settings.transparent)
                 return false;
-        } else if (result.missingColours && !settings.nearest) {
-            if (!AskToMapMissingColours(result.missingColours, result.missingExamples))
+        } else if ((result.missingColours || result.partlyTransparent) && !mappingChosen) {
+            std::optional<ColourMapping> mapping =
+                askForMapping(picture, settings.transparent, result);
+            if (!mapping)
                 return false;
+            // As bpxconv with the same options: each of them implies --nearest.
+            settings.mapping = *mapping;
             settings.nearest = true;
+            mappingChosen = true;
         } else {
             throw Exception(picture + ": " + result.reason);
         }

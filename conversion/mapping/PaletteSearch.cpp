@@ -22,7 +22,7 @@ std::uint32_t rgbOf(const TPaletteEntry& e) {
 
 PaletteSearch::PaletteSearch(const TPalette& palette, ColourDistance distance,
                              const AllowedIndices& allowed, bool nearest)
-    : palette_(palette), distance_(distance), nearest_(nearest) {
+    : distance_(distance), nearest_(nearest) {
     for (std::size_t i = 0; i < palette.size(); ++i)
         if (allowed[i] || allowed.none())
             allowed_.push_back(std::uint8_t(i));

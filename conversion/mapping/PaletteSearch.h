@@ -66,7 +66,6 @@ private:
     std::uint8_t SearchOkLab(std::uint32_t rgb) const;
     std::uint8_t SearchCiede2000(std::uint32_t rgb) const;
 
-    const TPalette& palette_;
     ColourDistance distance_;
     bool nearest_;
     std::vector<std::uint8_t> allowed_; // the allowed indices, in order

@@ -1,20 +1,30 @@
 // Importing a picture through the window's menu: the BPX file written is
-// bpxconv's for the same picture and palette, the questions for colours the
-// palette lacks and for transparent pixels are asked and obeyed, and a picture
+// bpxconv's for the same picture and palette, the mapping dialog for colours
+// the palette lacks and partial alpha and the question for transparent pixels
+// are shown and obeyed, and a picture
 // that cannot be taken writes nothing and leaves the window as it was.
 
 #include "BpxFixtures.h"
 #include "BpxconvRun.h"
+#include "ColourMappingDialog.h"
 #include "FileListBox.h"
 #include "Image.h"
 #include "ImportPicture.h"
 #include "PageControl.h"
 #include "PictureFixtures.h"
 #include "StartedWindow.h"
+#include "WhenModal.h"
 #include "WindowActions.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -92,6 +102,20 @@ public:
         started.dialogs.saveAnswer = !target.empty();
         started.dialogs.savedName = target.empty() ? "" : started.path(target);
         form.N4->trigger();
+    }
+
+    // Answers the mapping dialog, once it is up, with `act`, which must close
+    // it; `found` tells whether it came.
+    void whenMapping(const std::function<void(TColourMappingDialog&)>& act, bool& found) {
+        whenModal<TColourMappingDialog>(
+            [act](TColourMappingDialog* dialog) {
+                act(*dialog);
+                if (dialog->isVisible()) {
+                    ADD_FAILURE() << "the mapping dialog stayed open";
+                    dialog->reject();
+                }
+            },
+            found);
     }
 
     // bpxconv -t bpx on the picture, with more options; its output, or its
@@ -244,30 +268,91 @@ PngFileLayout missingColoursPng() {
         })};
 }
 
+// The dialog at bpxconv's defaults: RGB, no dither, no alpha threshold, all
+// indices.
+void plainMapping(TColourMappingDialog& dialog) {
+    dialog.Distance->setCurrentIndex(0);
+    dialog.Dither->setCurrentIndex(0);
+    dialog.UseThreshold->setChecked(false);
+    dialog.Indices->clear();
+}
+
 TEST_F(Importing, MissingColoursAreMappedToTheNearestWhenTheUserSaysSo) {
     writePicture("edited.png", missingColoursPng());
     const ByBpxconv refused = bpxconv("edited.png");
     ASSERT_FALSE(refused.reason.empty());
-    import("edited.png", "edited.bpx", {0});
-    ASSERT_EQ(started.dialogs.questions.size(), 1u);
-    const Question& asked = started.dialogs.questions[0];
-    EXPECT_EQ(asked.buttons, (QStringList{"Ближайшие цвета", "Отмена"}));
-    EXPECT_TRUE(asked.text.startsWith("2 цветов нет в палитре:\n")) << asked.text.toStdString();
+    bool found = false;
+    QString why;
+    whenMapping(
+        [&](TColourMappingDialog& dialog) {
+            why = dialog.Why->text();
+            plainMapping(dialog);
+            dialog.Buttons->button(QDialogButtonBox::Ok)->click();
+        },
+        found);
+    import("edited.png", "edited.bpx");
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(started.dialogs.questions.empty());
+    EXPECT_TRUE(why.startsWith("2 цветов нет в палитре:\n")) << why.toStdString();
     // The colours listed as bpxconv lists them.
-    for (const QString& line : asked.text.split('\n').mid(1))
+    for (const QString& line : why.split('\n').mid(1))
         EXPECT_TRUE(QString::fromStdString(refused.reason).contains(line)) << line.toStdString();
-    EXPECT_EQ(asked.text.count('\n'), 2);
+    EXPECT_EQ(why.count('\n'), 2);
     EXPECT_TRUE(started.dialogs.errors.empty());
     EXPECT_EQ(readFile(started.path("edited.bpx")), bpxconv("edited.png", {"--nearest"}).output);
 }
 
-TEST_F(Importing, CancellingTheMissingColoursQuestionWritesNothing) {
+TEST_F(Importing, CancellingTheMappingDialogWritesNothing) {
     writePicture("edited.png", missingColoursPng());
-    import("edited.png", "edited.bpx", {1});
-    EXPECT_EQ(started.dialogs.questions.size(), 1u);
+    bool found = false;
+    whenMapping(
+        [](TColourMappingDialog& dialog) {
+            dialog.Buttons->button(QDialogButtonBox::Cancel)->click();
+        },
+        found);
+    import("edited.png", "edited.bpx");
+    EXPECT_TRUE(found);
     EXPECT_TRUE(started.dialogs.saves.empty());
     EXPECT_TRUE(started.dialogs.errors.empty());
     EXPECT_FALSE(written("edited.bpx"));
+}
+
+// The palette's colours, one pixel of alpha 128 at (3, 1).
+PngFileLayout partlyTransparentPng() {
+    return {
+        6, 8, false, {}, {}, rgbaSamples([](std::uint32_t x, std::uint32_t y, std::uint32_t* p) {
+            if (x == 3 && y == 1)
+                p[3] = 128;
+        })};
+}
+
+// bpxconv refuses partial alpha without --alpha-threshold; the window asks
+// for one in the mapping dialog, and cannot go on without it.
+TEST_F(Importing, PartialAlphaIsMappedWithTheThresholdTheUserGives) {
+    writePicture("glass.png", partlyTransparentPng());
+    const ByBpxconv refused = bpxconv("glass.png");
+    ASSERT_TRUE(refused.reason.ends_with(" without --alpha-threshold")) << refused.reason;
+    bool found = false, okWithoutThreshold = true;
+    whenMapping(
+        [&](TColourMappingDialog& dialog) {
+            plainMapping(dialog);
+            QPushButton* ok = dialog.Buttons->button(QDialogButtonBox::Ok);
+            okWithoutThreshold = ok->isEnabled();
+            dialog.UseThreshold->setChecked(true);
+            dialog.Threshold->setValue(129);
+            ok->click();
+        },
+        found);
+    import("glass.png", "glass.bpx", {}, 7);
+    ASSERT_TRUE(found);
+    EXPECT_FALSE(okWithoutThreshold);
+    EXPECT_TRUE(started.dialogs.errors.empty());
+    // The pixel of alpha 128 is below the threshold: transparent, given the
+    // index the user gives after the dialog.
+    EXPECT_EQ(started.dialogs.numbersAsked.size(), 1u);
+    EXPECT_EQ(readFile(started.path("glass.bpx")),
+              bpxconv("glass.png", {"--nearest", "--alpha-threshold", "129", "--transparent", "7"})
+                  .output);
 }
 
 // Pixels of alpha 0 at (0, 0) and (5, 2).
@@ -327,12 +412,8 @@ TEST_P(ImportingRefused, ReportsBpxconvsReasonAndChangesNothing) {
     openEntry(*form.FileListBox1, "shown.bpx");
     ASSERT_EQ(form.PageControl1->ActivePage(), form.Tab_BPX);
     const int width = form.Image1->Bitmap().Width();
-    std::string reason = bpxconv(c.file).reason;
+    const std::string reason = bpxconv(c.file).reason;
     ASSERT_FALSE(reason.empty());
-    // bpxconv adds the option that mends partial alpha; the window has none.
-    const std::string option = " without --alpha-threshold";
-    if (reason.size() > option.size() && reason.ends_with(option))
-        reason.resize(reason.size() - option.size());
 
     import(c.file, "refused.bpx");
     ASSERT_EQ(started.dialogs.errors.size(), 1u);
@@ -353,21 +434,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"NotAPicture", "notes.png",
                     [](Importing& t, const std::string& file) {
                         t.started.dir.write(file, Bytes{'n', 'o', 't', 'e', 's'});
-                    }},
-        RefusedCase{"PartlyTransparent", "glass.png",
-                    [](Importing& t, const std::string& file) {
-                        t.writePicture(
-                            file,
-                            {6,
-                             8,
-                             false,
-                             {},
-                             {},
-                             rgbaSamples([](std::uint32_t x, std::uint32_t y, std::uint32_t* p) {
-                                 if (x == 3 && y == 1)
-                                     p[3] = 128;
-                             })},
-                            kWidth, kHeight);
                     }},
         RefusedCase{"TooWide", "wide.png",
                     [](Importing& t, const std::string& file) {
