@@ -7,6 +7,7 @@
 #include "BpxconvRun.h"
 #include "ExportFolder.h"
 #include "FileListBox.h"
+#include "FileTree.h"
 #include "FolderExportDialog.h"
 #include "Format_BPX.h"
 #include "StartedWindow.h"
@@ -30,18 +31,7 @@
 namespace export_test {
 
 namespace fs = std::filesystem;
-using Tree = std::map<std::string, Bytes>;
-
-// Every file below the folder by its relative path, with its bytes.
-Tree treeOf(const fs::path& folder) {
-    Tree tree;
-    if (!fs::exists(folder))
-        return tree;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            tree[fs::relative(entry.path(), folder).string()] = readFile(entry.path().string());
-    return tree;
-}
+using Tree = FileTree;
 
 QStringList lines(const QString& text) {
     return text.split('\n', Qt::SkipEmptyParts);

@@ -16,6 +16,7 @@
 #include "PaletteEditor.h"
 #include "PaletteFile.h"
 #include "PaletteFileItems.h"
+#include "PaletteFixtures.h"
 #include "PalettePanel.h"
 #include "QtDialogs.h"
 #include "SaveTargets.h"
@@ -42,20 +43,6 @@
 #include <numbers>
 
 namespace palette_edit_test {
-
-const Colours defaultColours = makeColours(1);
-
-// Pixel i of a 16 × 16 picture has index i: every index once.
-Bytes everyIndex() {
-    Bytes pixels(256);
-    for (int i = 0; i < 256; ++i)
-        pixels[std::size_t(i)] = std::uint8_t(i);
-    return pixels;
-}
-
-QColor colourOf(const Rgb& c) {
-    return QColor(c.red, c.green, c.blue);
-}
 
 // ---- OKLab, worked out here from Ottosson's reference matrices ----
 

@@ -7,6 +7,7 @@
 #include "DrawnArt.h"
 #include "FileListBox.h"
 #include "Image.h"
+#include "PaletteFixtures.h"
 #include "RankingDialog.h"
 #include "StartedWindow.h"
 #include "WhenModal.h"
@@ -29,20 +30,6 @@
 #include <gtest/gtest.h>
 
 namespace palette_panel_test {
-
-const Colours defaultColours = makeColours(1);
-
-// Pixel i of a 16 × 16 picture has index i: every index once.
-Bytes everyIndex() {
-    Bytes pixels(256);
-    for (int i = 0; i < 256; ++i)
-        pixels[std::size_t(i)] = std::uint8_t(i);
-    return pixels;
-}
-
-QColor colourOf(const Rgb& c) {
-    return QColor(c.red, c.green, c.blue);
-}
 
 Colours swapped(Colours colours) {
     for (Rgb& c : colours)

@@ -9,6 +9,7 @@
 #include "BpxFixtures.h"
 #include "BpxconvRun.h"
 #include "FileListBox.h"
+#include "FileTree.h"
 #include "Python.h"
 #include "StartedWindow.h"
 #include "ThumbnailGrid.h"
@@ -24,18 +25,7 @@
 namespace sheet_items_test {
 
 namespace fs = std::filesystem;
-using Tree = std::map<std::string, Bytes>;
-
-// Every file below the folder by its relative path, with its bytes.
-Tree treeOf(const fs::path& folder) {
-    Tree tree;
-    if (!fs::exists(folder))
-        return tree;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            tree[fs::relative(entry.path(), folder).string()] = readFile(entry.path().string());
-    return tree;
-}
+using Tree = FileTree;
 
 // Pictures that differ from each other, so a frame in another's place shows.
 Bytes picture(std::uint16_t width, std::uint16_t height, int seed) {

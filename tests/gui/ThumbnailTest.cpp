@@ -7,6 +7,7 @@
 #include "FileListBox.h"
 #include "Image.h"
 #include "PageControl.h"
+#include "PaletteFixtures.h"
 #include "StartedWindow.h"
 #include "StaticText.h"
 #include "ThumbnailGrid.h"
@@ -22,9 +23,7 @@
 
 namespace thumbnail_test {
 
-// The sandbox's default palette (the seed of its first file), and the one
-// written beside it.
-const Colours defaultColours = makeColours(1);
+// The palette written beside the sandbox's default one.
 const Colours otherColours = makeColours(7);
 
 using Files = std::vector<std::pair<std::string, Bytes>>;
