@@ -304,7 +304,8 @@ TEST(MapPicture, MapsTheSameEveryTimeAndStopsWhenAsked) {
 
 // Rows shown while the work goes on: the count goes up to the height, and
 // every row counted as done, read on another thread while later rows are
-// still being mapped, is already the row of the whole result.
+// still being mapped, is already the row of the whole result, which is
+// bpxconv's, row by row.
 TEST(MapPicture, RowsCountedAsDoneAreFinal) {
     constexpr std::uint32_t width = 96, height = 160;
     const std::vector<std::uint8_t> rgba = gradient(width, height);
@@ -315,9 +316,12 @@ TEST(MapPicture, RowsCountedAsDoneAreFinal) {
         ColourMapping mapping;
         mapping.distance = ColourDistance::Ciede2000;
         mapping.dither = dither;
-        const MappedPicture whole =
-            MapPicture(rgba.data(), width, height, palette, mapping, std::nullopt);
-        ASSERT_EQ(whole.status, MappedPicture::Status::Mapped);
+        MappedPicture whole;
+        whole.indices.resize(std::size_t(width) * height);
+        PictureMapper rows(palette, mapping, true, std::nullopt, width);
+        for (std::uint32_t y = 0; y < height; ++y)
+            ASSERT_FALSE(rows.MapRow(rgba.data() + std::size_t(y) * width * 4,
+                                     whole.indices.data() + std::size_t(y) * width, y));
 
         std::vector<std::uint8_t> indices(std::size_t(width) * height);
         std::atomic<std::uint32_t> rowsDone{0};
