@@ -1,7 +1,7 @@
 // The colour mapping engine on its own: CIEDE2000 against Sharma, Wu and
 // Dalal's published pairs, the nearest entry against a search of every entry
 // by each distance, the lists of indices, and a whole picture mapped for the
-// window (cancelled, refused).
+// window (cancelled, refused, its rows as they come).
 
 #include "Ciede2000.h"
 #include "ColourSpaces.h"
@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <thread>
 
 namespace colour_mapping_test {
 
@@ -298,6 +300,72 @@ TEST(MapPicture, MapsTheSameEveryTimeAndStopsWhenAsked) {
         EXPECT_EQ(stopped.status, MappedPicture::Status::Cancelled);
         EXPECT_TRUE(stopped.indices.empty());
     }
+}
+
+// Rows shown while the work goes on: the count goes up to the height, and
+// every row counted as done, read on another thread while later rows are
+// still being mapped, is already the row of the whole result, which is
+// bpxconv's, row by row.
+TEST(MapPicture, RowsCountedAsDoneAreFinal) {
+    constexpr std::uint32_t width = 96, height = 160;
+    const std::vector<std::uint8_t> rgba = gradient(width, height);
+    std::mt19937 random(11);
+    const TPalette palette = randomPalette(random, false);
+    for (DitherKind dither : {DitherKind::None, DitherKind::Ordered, DitherKind::FloydSteinberg}) {
+        SCOPED_TRACE(int(dither));
+        ColourMapping mapping;
+        mapping.distance = ColourDistance::Ciede2000;
+        mapping.dither = dither;
+        MappedPicture whole;
+        whole.indices.resize(std::size_t(width) * height);
+        PictureMapper rows(palette, mapping, true, std::nullopt, width);
+        for (std::uint32_t y = 0; y < height; ++y)
+            ASSERT_FALSE(rows.MapRow(rgba.data() + std::size_t(y) * width * 4,
+                                     whole.indices.data() + std::size_t(y) * width, y));
+
+        std::vector<std::uint8_t> indices(std::size_t(width) * height);
+        std::atomic<std::uint32_t> rowsDone{0};
+        MappedPicture progressive;
+        std::thread work([&] {
+            progressive = MapPictureInto(indices.data(), rgba.data(), width, height, palette,
+                                         mapping, std::nullopt, nullptr, &rowsDone);
+        });
+        // Rows as this thread saw them when they were counted done, at
+        // several points on the way.
+        std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> seen;
+        std::uint32_t last = 0;
+        for (std::uint32_t wanted : {1u, height / 3, height / 2, height}) {
+            std::uint32_t done;
+            while ((done = rowsDone.load(std::memory_order_acquire)) < wanted)
+                std::this_thread::yield();
+            EXPECT_GE(done, last);
+            last = done;
+            seen.emplace_back(
+                done, std::vector<std::uint8_t>(indices.begin(),
+                                                indices.begin() + std::ptrdiff_t(done) * width));
+        }
+        work.join();
+        EXPECT_EQ(progressive.status, MappedPicture::Status::Mapped);
+        EXPECT_TRUE(progressive.indices.empty());
+        EXPECT_EQ(rowsDone.load(), height);
+        EXPECT_EQ(indices, whole.indices);
+        for (const auto& [done, rows] : seen)
+            EXPECT_TRUE(std::equal(rows.begin(), rows.end(), whole.indices.begin()))
+                << "the first " << done << " rows changed after they were counted done";
+    }
+}
+
+// A refused picture counts the rows before the one at fault.
+TEST(MapPicture, CountsTheRowsBeforeAFault) {
+    std::vector<std::uint8_t> rgba = gradient(8, 6);
+    rgba[(4 * 8 + 1) * 4 + 3] = 90; // partial alpha at x 1, y 4
+    std::vector<std::uint8_t> indices(8 * 6);
+    std::atomic<std::uint32_t> rowsDone{0};
+    const MappedPicture refused = MapPictureInto(indices.data(), rgba.data(), 8, 6, greyRamp(), {},
+                                                 std::nullopt, nullptr, &rowsDone);
+    EXPECT_EQ(refused.status, MappedPicture::Status::Refused);
+    EXPECT_EQ(refused.faultRow, 4u);
+    EXPECT_EQ(rowsDone.load(), 4u);
 }
 
 TEST(MapPicture, NamesThePixelItCannotMap) {

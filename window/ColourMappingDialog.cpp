@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrent>
 #include <algorithm>
@@ -39,16 +40,25 @@ QImage pictureImage(const RgbaPicture& picture) {
     return image;
 }
 
-QImage resultImage(const std::vector<std::uint8_t>& indices, std::uint32_t width,
-                   std::uint32_t height, const TPalette& palette) {
+// How often the rows done so far are looked for: often enough that the
+// first ones show at once, seldom enough to cost the work nothing.
+constexpr int RowsInterval = 40; // milliseconds
+
+QImage emptyResult(std::uint32_t width, std::uint32_t height, const TPalette& palette) {
     QImage image(int(width), int(height), QImage::Format_Indexed8);
     QList<QRgb> colours;
     for (const TPaletteEntry& entry : palette)
         colours.push_back(qRgb(entry.Red, entry.Green, entry.Blue));
     image.setColorTable(colours);
-    for (std::uint32_t y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(int(y)), indices.data() + std::size_t(y) * width, width);
     return image;
+}
+
+// Rows `from` to `to` of `indices` into the image.
+void copyRows(QImage& image, const std::vector<std::uint8_t>& indices, std::uint32_t from,
+              std::uint32_t to) {
+    const std::size_t width = std::size_t(image.width());
+    for (std::uint32_t y = from; y < to; ++y)
+        std::memcpy(image.scanLine(int(y)), indices.data() + y * width, width);
 }
 
 // The zoom at which the picture fits a view of about 400 × 400, within 1 to 8.
@@ -67,6 +77,17 @@ template <std::size_t N> int keyIndex(const QString& word, const char* const (&k
 }
 
 } // namespace
+
+// One run of the work, owned by the dialog and the work together, so that a
+// run the dialog has left keeps its rows until the work is done with them.
+// The work writes the rows into `indices`, sized before it starts and never
+// again, and stores how many are final in `rowsDone` (release); the dialog
+// reads only that many rows, loaded with acquire order.
+struct TColourMappingDialog::Run {
+    std::atomic<bool> stop{false};
+    std::atomic<std::uint32_t> rowsDone{0};
+    std::vector<std::uint8_t> indices;
+};
 
 TColourMappingDialog::TColourMappingDialog(std::shared_ptr<const RgbaPicture> picture,
                                            const TPalette& palette,
@@ -136,6 +157,8 @@ TColourMappingDialog::TColourMappingDialog(std::shared_ptr<const RgbaPicture> pi
     Preview = new TMappingPreview(this);
     Preview->SetPicture(pictureImage(*picture_));
     Status = new QLabel(this);
+    rowsTimer_ = new QTimer(this);
+    rowsTimer_->setInterval(RowsInterval);
     Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
 
     auto* layout = new QVBoxLayout(this);
@@ -164,12 +187,13 @@ TColourMappingDialog::TColourMappingDialog(std::shared_ptr<const RgbaPicture> pi
     connect(Threshold, &QSpinBox::valueChanged, this, &TColourMappingDialog::changed);
     connect(UseMatte, &QCheckBox::toggled, this, &TColourMappingDialog::changed);
     connect(Indices, &QLineEdit::textChanged, this, &TColourMappingDialog::changed);
+    connect(rowsTimer_, &QTimer::timeout, this, &TColourMappingDialog::showRows);
     changed();
 }
 
 TColourMappingDialog::~TColourMappingDialog() {
     if (running_)
-        *running_ = true;
+        running_->stop = true;
 }
 
 ColourMapping TColourMappingDialog::Mapping() const {
@@ -222,9 +246,7 @@ void TColourMappingDialog::updateControls() {
 
 void TColourMappingDialog::changed() {
     updateControls();
-    if (running_)
-        *running_ = true; // that result would be out of date
-    running_.reset();
+    stopMapping(); // that result would be out of date
     const QString indices = Indices->text().trimmed();
     if (!indices.isEmpty() && !ParseIndexList(indices.toStdString())) {
         Status->setText("Список индексов: числа от 0 до 255 и диапазоны, через запятую");
@@ -239,32 +261,63 @@ void TColourMappingDialog::changed() {
     startMapping();
 }
 
+void TColourMappingDialog::stopMapping() {
+    if (running_)
+        running_->stop = true;
+    running_.reset();
+    rowsTimer_->stop();
+}
+
 void TColourMappingDialog::startMapping() {
     Status->setText("Подбор...");
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    running_ = stop;
+    auto run = std::make_shared<Run>();
+    run->indices.resize(std::size_t(picture_->width) * picture_->height);
+    running_ = run;
+    rowsShown_ = 0;
+    rowsTimer_->start();
     auto* watcher = new QFutureWatcher<MappedPicture>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, stop] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, run] {
         watcher->deleteLater();
-        if (stop != running_)
+        if (run != running_)
             return; // a later change started another
-        running_.reset();
-        showResult(watcher->result());
+        stopMapping();
+        showResult(watcher->result(), *run);
     });
     // The work keeps its own copies: the dialog may be gone when it ends.
     watcher->setFuture(
         QtConcurrent::run([picture = picture_, palette = palette_, mapping = Mapping(),
-                           transparent = transparent_.value_or(0), stop] {
-            return MapPicture(picture->pixels.data(), picture->width, picture->height, palette,
-                              mapping, transparent, stop.get());
+                           transparent = transparent_.value_or(0), run] {
+            return MapPictureInto(run->indices.data(), picture->pixels.data(), picture->width,
+                                  picture->height, palette, mapping, transparent, &run->stop,
+                                  &run->rowsDone);
         }));
 }
 
-void TColourMappingDialog::showResult(const MappedPicture& result) {
+// The rows done since the last look. Until the first of them, the last
+// result stays on show; from then on the rows not yet done are empty.
+void TColourMappingDialog::showRows() {
+    if (!running_)
+        return;
+    const std::uint32_t done = running_->rowsDone.load(std::memory_order_acquire);
+    if (done <= rowsShown_)
+        return;
+    if (rowsShown_ == 0)
+        rows_ = emptyResult(picture_->width, picture_->height, palette_);
+    copyRows(rows_, running_->indices, rowsShown_, done);
+    if (rowsShown_ == 0)
+        Preview->SetResult(rows_, int(done));
+    else
+        Preview->AddResultRows(rows_, int(done));
+    rowsShown_ = done;
+}
+
+void TColourMappingDialog::showResult(const MappedPicture& result, const Run& run) {
+    rows_ = {};
     if (result.status == MappedPicture::Status::Mapped) {
         Status->clear();
-        Preview->SetResult(
-            resultImage(result.indices, picture_->width, picture_->height, palette_));
+        QImage image = emptyResult(picture_->width, picture_->height, palette_);
+        copyRows(image, run.indices, 0, picture_->height);
+        Preview->SetResult(image);
     } else {
         Status->setText(
             QString("Пиксель x %1, y %2 не подобрать").arg(result.fault.x).arg(result.faultRow));

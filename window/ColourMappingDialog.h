@@ -4,7 +4,7 @@
 // --distance, --dither, --dither-strength, --alpha-threshold, --matte and
 // --indices), with the picture and its result side by side. The result is
 // worked out in the background after each change, the running one stopped,
-// so that the dialog never waits for it.
+// so that the dialog never waits for it; its rows show as they are done.
 
 #include "ColourMapping.h"
 #include "Format_BPX.h"
@@ -27,6 +27,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QTimer;
 class TMappingPreview;
 
 // A true-colour picture: width × height pixels of red, green, blue, alpha.
@@ -74,10 +75,13 @@ signals:
     void resultShown(); // a result for the controls as they are now is on show
 
 private:
+    struct Run;
     void chooseMatte();
     void changed();
+    void stopMapping();
     void startMapping();
-    void showResult(const MappedPicture& result);
+    void showRows();
+    void showResult(const MappedPicture& result, const Run& run);
     void updateControls();
     bool acceptable() const;
 
@@ -86,8 +90,10 @@ private:
     std::optional<std::uint8_t> transparent_;
     bool partlyTransparent_ = false;
     QColor matte_ = Qt::white;
-    std::shared_ptr<std::atomic<bool>> running_; // the stop flag of the work under way
-    QFutureWatcher<MappedPicture>* watcher_ = nullptr;
+    std::shared_ptr<Run> running_; // the work under way
+    QTimer* rowsTimer_ = nullptr;  // looks for rows done while it runs
+    std::uint32_t rowsShown_ = 0;  // of its rows, those on show
+    QImage rows_;                  // its result as far as it is known
 };
 
 // The choice remembered from the last "ОК" (under "mapping/" in QSettings);

@@ -22,8 +22,27 @@ void TMappingPreview::SetPicture(const QImage& picture) {
 }
 
 void TMappingPreview::SetResult(const QImage& result) {
+    SetResult(result, result.height());
+}
+
+void TMappingPreview::SetResult(const QImage& result, int rows) {
     result_ = result;
+    resultRows_ = std::clamp(rows, 0, result.height());
     viewport()->update();
+}
+
+void TMappingPreview::AddResultRows(const QImage& result, int rows) {
+    rows = std::max(resultRows_, std::min(rows, result.height()));
+    const int from = resultRows_;
+    result_ = result;
+    resultRows_ = rows;
+    viewport()->update(resultBand(from, rows));
+}
+
+QRect TMappingPreview::resultBand(int fromRow, int toRow) const {
+    const int top = fromRow * zoom_ - verticalScrollBar()->value();
+    return QRect(viewWidth() + Gap, top, viewWidth(), (toRow - fromRow) * zoom_)
+        .intersected(viewport()->rect());
 }
 
 void TMappingPreview::SetZoom(int zoom) {
@@ -57,7 +76,8 @@ void TMappingPreview::updateRanges() {
     verticalScrollBar()->setSingleStep(zoom_);
 }
 
-void TMappingPreview::paintView(QPainter& painter, const QImage& image, int left) const {
+// The first `rows` rows of the image; the rest of the view stays empty.
+void TMappingPreview::paintView(QPainter& painter, const QImage& image, int rows, int left) const {
     const int width = viewWidth(), height = viewport()->height();
     painter.save();
     painter.setClipRect(left, 0, width, height);
@@ -67,11 +87,11 @@ void TMappingPreview::paintView(QPainter& painter, const QImage& image, int left
         const int sx = horizontalScrollBar()->value(), sy = verticalScrollBar()->value();
         const int firstX = sx / zoom_, firstY = sy / zoom_;
         const int columns = std::min(image.width() - firstX, width / zoom_ + 2);
-        const int rows = std::min(image.height() - firstY, height / zoom_ + 2);
-        if (columns > 0 && rows > 0) {
-            const QRect source(firstX, firstY, columns, rows);
+        const int shown = std::min(rows - firstY, height / zoom_ + 2);
+        if (columns > 0 && shown > 0) {
+            const QRect source(firstX, firstY, columns, shown);
             const QRect target(left + firstX * zoom_ - sx, firstY * zoom_ - sy, columns * zoom_,
-                               rows * zoom_);
+                               shown * zoom_);
             painter.drawImage(target, image.copy(source));
         }
     }
@@ -81,8 +101,8 @@ void TMappingPreview::paintView(QPainter& painter, const QImage& image, int left
 void TMappingPreview::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    paintView(painter, picture_, 0);
-    paintView(painter, result_, viewWidth() + Gap);
+    paintView(painter, picture_, picture_.height(), 0);
+    paintView(painter, result_, resultRows_, viewWidth() + Gap);
 }
 
 void TMappingPreview::resizeEvent(QResizeEvent* event) {

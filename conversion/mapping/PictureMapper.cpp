@@ -166,22 +166,34 @@ void PictureMapper::MapDiffused(std::uint8_t* indices, std::uint32_t y) {
 MappedPicture MapPicture(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height,
                          const TPalette& palette, const ColourMapping& mapping,
                          std::optional<std::uint8_t> transparent, const std::atomic<bool>* stop) {
+    std::vector<std::uint8_t> indices(std::size_t(width) * height);
+    MappedPicture result =
+        MapPictureInto(indices.data(), rgba, width, height, palette, mapping, transparent, stop);
+    if (result.status == MappedPicture::Status::Mapped)
+        result.indices = std::move(indices);
+    return result;
+}
+
+MappedPicture MapPictureInto(std::uint8_t* indices, const std::uint8_t* rgba, std::uint32_t width,
+                             std::uint32_t height, const TPalette& palette,
+                             const ColourMapping& mapping, std::optional<std::uint8_t> transparent,
+                             const std::atomic<bool>* stop, std::atomic<std::uint32_t>* rowsDone) {
     MappedPicture result;
     PictureMapper mapper(palette, mapping, true, transparent, width);
-    result.indices.resize(std::size_t(width) * height);
     for (std::uint32_t y = 0; y < height; ++y) {
         if (stop && stop->load(std::memory_order_relaxed)) {
             result.status = MappedPicture::Status::Cancelled;
-            result.indices.clear();
             return result;
         }
         const std::size_t row = std::size_t(y) * width;
-        if (PixelFault fault = mapper.MapRow(rgba + row * 4, result.indices.data() + row, y)) {
+        if (PixelFault fault = mapper.MapRow(rgba + row * 4, indices + row, y)) {
             result.fault = fault;
             result.faultRow = y;
-            result.indices.clear();
             return result;
         }
+        // A row is final once mapped: the error spread only goes down.
+        if (rowsDone)
+            rowsDone->store(y + 1, std::memory_order_release);
     }
     result.status = MappedPicture::Status::Mapped;
     return result;

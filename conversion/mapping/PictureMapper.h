@@ -90,3 +90,16 @@ MappedPicture MapPicture(const std::uint8_t* rgba, std::uint32_t width, std::uin
                          const TPalette& palette, const ColourMapping& mapping,
                          std::optional<std::uint8_t> transparent,
                          const std::atomic<bool>* stop = nullptr);
+
+// The same, into the caller's `indices` (width × height, rows top first),
+// for a program that shows the rows as they come: after each row is final,
+// the number of rows final so far is stored into `rowsDone` (when given) with
+// release order, so that another thread that loads it with acquire order may
+// read that many rows while the work goes on. The result's own indices stay
+// empty; when it is not Mapped, the rows from `rowsDone` on are to be
+// ignored.
+MappedPicture MapPictureInto(std::uint8_t* indices, const std::uint8_t* rgba, std::uint32_t width,
+                             std::uint32_t height, const TPalette& palette,
+                             const ColourMapping& mapping, std::optional<std::uint8_t> transparent,
+                             const std::atomic<bool>* stop = nullptr,
+                             std::atomic<std::uint32_t>* rowsDone = nullptr);

@@ -1,7 +1,8 @@
 // "Подбор цветов" through the real window: a true-colour picture imported
 // with the dialog's choices gives the bytes bpxconv writes with the same
 // options, the dialog's own result is those indices, "Отмена" writes nothing,
-// and the last choice comes back the next time.
+// the last choice comes back the next time, and a large result shows its rows
+// as they are done.
 
 #include "ColourMappingDialog.h"
 #include "BpxFixtures.h"
@@ -271,6 +272,55 @@ TEST_F(MappingDialogTest, OkWaitsForAValidIndexList) {
         }
         dialog.Buttons->button(QDialogButtonBox::Cancel)->click();
     }));
+}
+
+// The rows on show of the dialog's result, top first.
+Bytes shownRows(TColourMappingDialog& dialog) {
+    const QImage& result = dialog.Preview->Result();
+    Bytes indices;
+    for (int y = 0; y < dialog.Preview->ResultRows(); ++y)
+        indices.insert(indices.end(), result.constScanLine(y),
+                       result.constScanLine(y) + result.width());
+    return indices;
+}
+
+// A picture large enough that error diffusion by CIEDE2000 takes many looks
+// for rows: some of its rows show while the rest are being worked out, and
+// they are the rows of the finished result.
+TEST(MappingDialogRows, ShowBeforeTheEndAndStayAsTheyWere) {
+    auto picture = std::make_shared<RgbaPicture>();
+    picture->width = 1024;
+    picture->height = 512;
+    for (std::uint32_t y = 0; y < picture->height; ++y)
+        for (std::uint32_t x = 0; x < picture->width; ++x)
+            picture->pixels.insert(picture->pixels.end(), {std::uint8_t(x / 4), std::uint8_t(y / 2),
+                                                           std::uint8_t((x ^ y) & 0xFF), 255});
+    TPalette palette{};
+    for (int i = 0; i < 256; ++i)
+        palette[std::size_t(i)] = {std::uint8_t(i), std::uint8_t(255 - i),
+                                   std::uint8_t(i * 7 % 256), 0};
+    ColourMapping mapping;
+    mapping.distance = ColourDistance::Ciede2000;
+    mapping.dither = DitherKind::FloydSteinberg;
+    TColourMappingDialog dialog(picture, palette, std::nullopt, false, mapping);
+    ASSERT_TRUE(dialog.Working());
+
+    Bytes early;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const int rows = dialog.Preview->ResultRows();
+            if (dialog.Working() && rows > 0 && rows < int(picture->height))
+                early = shownRows(dialog);
+            return !early.empty() || !dialog.Working();
+        },
+        60000));
+    ASSERT_FALSE(early.empty()) << "no rows showed before the result was done";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Working(); }, 60000));
+    EXPECT_EQ(dialog.Preview->ResultRows(), int(picture->height));
+    const Bytes whole = shownRows(dialog);
+    ASSERT_EQ(whole.size(), std::size_t(picture->width) * picture->height);
+    EXPECT_TRUE(std::equal(early.begin(), early.end(), whole.begin()))
+        << "rows shown early changed by the end";
 }
 
 } // namespace colour_mapping_dialog_test
