@@ -6,6 +6,7 @@
 
 #include "BpxFixtures.h"
 #include "BpxconvRun.h"
+#include "PillowPng.h"
 #include "Python.h"
 
 #include <gtest/gtest.h>
@@ -49,45 +50,6 @@ std::map<std::string, Bytes> makeSet(const TempDir& dir, const std::string& fold
         files[picture.name] = std::move(bpx);
     }
     return files;
-}
-
-// The PNG as Pillow sees it.
-struct DecodedPng {
-    int width = 0, height = 0;
-    std::string mode;
-    Bytes palette; // red, green, blue triples
-    Bytes indices;
-    std::string transparency; // Pillow's info['transparency'], "None" without tRNS
-};
-
-Bytes fromHex(const std::string& hex) {
-    Bytes bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(std::uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
-
-std::optional<DecodedPng> decodeWithPillow(const std::string& png) {
-    const char* script = R"(import sys
-from PIL import Image
-im = Image.open(sys.argv[1])
-im.load()
-print(im.mode, im.size[0], im.size[1])
-print(bytes(im.getpalette()).hex())
-print(im.tobytes().hex())
-print(im.info.get('transparency'))
-)";
-    PythonRun run = runPython(script, {png});
-    if (run.status != 0)
-        return std::nullopt;
-    std::istringstream lines(run.output);
-    DecodedPng decoded;
-    std::string palette, indices;
-    lines >> decoded.mode >> decoded.width >> decoded.height >> palette >> indices >>
-        decoded.transparency;
-    decoded.palette = fromHex(palette);
-    decoded.indices = fromHex(indices);
-    return decoded;
 }
 
 Bytes paletteBytes(const Colours& colours) {

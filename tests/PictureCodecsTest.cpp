@@ -6,6 +6,7 @@
 #include "BpxFixtures.h"
 #include "MemoryStream.h"
 #include "PictureFixtures.h"
+#include "PillowPng.h"
 #include "Python.h"
 
 #include <gtest/gtest.h>
@@ -144,15 +145,6 @@ std::vector<std::string> chunkNames(const Bytes& png) {
 TEST_F(PictureCodecsTest, PillowReadsOurPngWithTheSameIndicesAndPalette) {
     if (!pillowAvailable())
         GTEST_SKIP() << "Pillow is not installed for /usr/bin/python3";
-    const char* script = R"(import sys
-from PIL import Image
-im = Image.open(sys.argv[1])
-im.load()
-print(im.mode, im.size[0], im.size[1])
-print(bytes(im.getpalette()).hex())
-print(im.tobytes().hex())
-print(im.info.get('transparency'))
-)";
     Bytes bpx = makePatternBpx(63, 5);
     Bytes pixels(bpx.begin() + 4, bpx.end());
     for (std::optional<std::uint8_t> transparent :
@@ -169,21 +161,13 @@ print(im.info.get('transparency'))
             EXPECT_EQ(chunks[i], "IDAT");
         EXPECT_EQ(chunks.back(), "IEND");
 
-        PythonRun run = runPython(script, {dir.write("ours.png", png)});
-        ASSERT_EQ(run.status, 0) << run.output;
-        std::istringstream lines(run.output);
-        std::string mode, width, height, paletteHex, pixelsHex, transparency;
-        lines >> mode >> width >> height >> paletteHex >> pixelsHex >> transparency;
-        EXPECT_EQ(mode, "P");
-        EXPECT_EQ(width + "x" + height, "63x5");
-        Bytes pillowPalette, pillowPixels;
-        for (std::size_t i = 0; i + 1 < paletteHex.size(); i += 2)
-            pillowPalette.push_back(std::uint8_t(std::stoi(paletteHex.substr(i, 2), nullptr, 16)));
-        for (std::size_t i = 0; i + 1 < pixelsHex.size(); i += 2)
-            pillowPixels.push_back(std::uint8_t(std::stoi(pixelsHex.substr(i, 2), nullptr, 16)));
-        EXPECT_EQ(pillowPalette, rgbTriples(palette, 256));
-        EXPECT_EQ(pillowPixels, pixels);
-        EXPECT_EQ(transparency, transparent ? std::to_string(*transparent) : "None");
+        std::optional<DecodedPng> pillow = decodeWithPillow(dir.write("ours.png", png));
+        ASSERT_TRUE(pillow.has_value());
+        EXPECT_EQ(pillow->mode, "P");
+        EXPECT_EQ(std::to_string(pillow->width) + "x" + std::to_string(pillow->height), "63x5");
+        EXPECT_EQ(pillow->palette, rgbTriples(palette, 256));
+        EXPECT_EQ(pillow->indices, pixels);
+        EXPECT_EQ(pillow->transparency, transparent ? std::to_string(*transparent) : "None");
     }
 }
 
