@@ -24,10 +24,6 @@ double hueOf(double b, double aPrime) {
     return h < 0 ? h + 360 : h;
 }
 
-double lightnessWeight(double meanL) {
-    return Ciede2000LightnessWeight(meanL);
-}
-
 } // namespace
 
 double Ciede2000LightnessWeight(double meanL) {
@@ -37,13 +33,28 @@ double Ciede2000LightnessWeight(double meanL) {
 
 namespace {
 
+// Both colours' a* stretched by G (which pulls near-neutral colours apart),
+// and their chromas from it: where both ways of working begin.
+struct Primed {
+    double a1, a2, c1p, c2p;
+};
+
+Primed primed(const Lab& x, const Lab& y) {
+    double c1 = std::sqrt(x.a * x.a + x.b * x.b), c2 = std::sqrt(y.a * y.a + y.b * y.b);
+    double meanC7 = pow7((c1 + c2) / 2);
+    double g = 0.5 * (1 - std::sqrt(meanC7 / (meanC7 + Pow25To7)));
+    double a1 = (1 + g) * x.a, a2 = (1 + g) * y.a;
+    return {a1, a2, std::sqrt(a1 * a1 + x.b * x.b), std::sqrt(a2 * a2 + y.b * y.b)};
+}
+
 // The differences weighted and added up, with the rotation term of blues.
 double Weighted(double dL, double dC, double dH, double meanL, double meanCp, double meanH,
                 double t) {
     double dTheta = meanH < 125 ? 0 : 30 * std::exp(-((meanH - 275) / 25) * ((meanH - 275) / 25));
     double meanCp7 = pow7(meanCp);
     double rc = 2 * std::sqrt(meanCp7 / (meanCp7 + Pow25To7));
-    double sl = lightnessWeight(meanL), sc = 1 + 0.045 * meanCp, sh = 1 + 0.015 * meanCp * t;
+    double sl = Ciede2000LightnessWeight(meanL), sc = 1 + 0.045 * meanCp,
+           sh = 1 + 0.015 * meanCp * t;
     double rt = -std::sin(radians(2 * dTheta)) * rc;
     double l = dL / sl, c = dC / sc, h = dH / sh;
     // Never below 0 (|rt| < 2), but for rounding.
@@ -52,11 +63,7 @@ double Weighted(double dL, double dC, double dH, double meanL, double meanCp, do
 
 // Step by step with the hue angles, as the implementation notes give it.
 double Ciede2000ByAngles(const Lab& x, const Lab& y) {
-    double c1 = std::sqrt(x.a * x.a + x.b * x.b), c2 = std::sqrt(y.a * y.a + y.b * y.b);
-    double meanC7 = pow7((c1 + c2) / 2);
-    double g = 0.5 * (1 - std::sqrt(meanC7 / (meanC7 + Pow25To7)));
-    double a1 = (1 + g) * x.a, a2 = (1 + g) * y.a;
-    double c1p = std::sqrt(a1 * a1 + x.b * x.b), c2p = std::sqrt(a2 * a2 + y.b * y.b);
+    const auto [a1, a2, c1p, c2p] = primed(x, y);
     double h1 = hueOf(x.b, a1), h2 = hueOf(y.b, a2);
 
     double dL = y.L - x.L, dC = c2p - c1p;
@@ -93,11 +100,7 @@ double Ciede2000ByAngles(const Lab& x, const Lab& y) {
 // sum of cosines of multiples of that direction. Only colours of exactly
 // opposite hues, whose sum has no direction, take the angles.
 double Ciede2000(const Lab& x, const Lab& y) {
-    double c1 = std::sqrt(x.a * x.a + x.b * x.b), c2 = std::sqrt(y.a * y.a + y.b * y.b);
-    double meanC7 = pow7((c1 + c2) / 2);
-    double g = 0.5 * (1 - std::sqrt(meanC7 / (meanC7 + Pow25To7)));
-    double a1 = (1 + g) * x.a, a2 = (1 + g) * y.a;
-    double c1p = std::sqrt(a1 * a1 + x.b * x.b), c2p = std::sqrt(a2 * a2 + y.b * y.b);
+    const auto [a1, a2, c1p, c2p] = primed(x, y);
 
     double dL = y.L - x.L, dC = c2p - c1p;
     double dH = 0, cosH = 1, sinH = 0; // ΔH', and the mean hue's direction (0 when neutral)
