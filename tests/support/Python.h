@@ -11,7 +11,8 @@ struct PythonRun {
     std::string output; // what it wrote on standard output
 };
 
-// Runs `script` with the arguments; the script is handed over in a file.
+// Runs `script` with the arguments, as `python3 script.py ARGS...` would in
+// the current folder (one interpreter serves the whole test process).
 PythonRun runPython(const std::string& script, const std::vector<std::string>& args);
 // Whether Pillow can be imported.
 bool pillowAvailable();
