@@ -25,6 +25,7 @@ try:
 except ImportError:
     pass
 requests, replies = sys.stdin.buffer, sys.stdout.buffer
+sys.stdin = io.StringIO()  # the scripts read nothing: the requests are not theirs
 def field():
     size = int(requests.readline())
     return requests.read(size).decode()
