@@ -27,11 +27,12 @@ const PatternDither::Pattern& PatternDither::PatternOf(std::uint32_t rgb) {
 
 PatternDither::Pattern PatternDither::MakePattern(std::uint32_t rgb) const {
     const LinearRgb goal = LinearOf(rgb);
+    const float carried = strength_ * CarriedShare;
     LinearRgb error;
     Pattern pattern;
     for (std::uint8_t& entry : pattern) {
-        LinearRgb attempt{goal.red + error.red * strength_, goal.green + error.green * strength_,
-                          goal.blue + error.blue * strength_};
+        LinearRgb attempt{goal.red + error.red * carried, goal.green + error.green * carried,
+                          goal.blue + error.blue * carried};
         entry = search_.Nearest(RgbOf(attempt));
         const LinearRgb& chosen = search_.Linear(entry);
         error.red += goal.red - chosen.red;

@@ -19,6 +19,12 @@ public:
     // matrix's thresholds.
     static constexpr int Candidates = 16;
 
+    // The share of the error so far that each choice makes up for (times the
+    // strength). All of it sends the choices far out from the colour and
+    // back, and a mix of far colours leaves a coarse pattern that shows; half
+    // keeps them near it while the mix still comes out close to the colour.
+    static constexpr float CarriedShare = 0.5f;
+
     // `strength`: the share of the error carried into the next choice, 0 to 1.
     PatternDither(PaletteSearch& search, float strength) : search_(search), strength_(strength) {}
 
