@@ -3,13 +3,20 @@
 #include "Ciede2000.h"
 
 #include <algorithm>
-#include <bitset>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <new>
 
+// Each 24-bit colour's nearest entry plus one, 0 while not yet searched: one
+// look in one place per colour. The zeros come from calloc, so that the
+// system hands out zeroed pages only as colours are first looked at.
 struct PaletteSearch::Memo {
-    std::bitset<1 << 24> known;
-    std::vector<std::uint8_t> index = std::vector<std::uint8_t>(1 << 24);
+    struct Free {
+        void operator()(std::uint16_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint16_t[], Free> entry{
+        static_cast<std::uint16_t*>(std::calloc(std::size_t(1) << 24, sizeof(std::uint16_t)))};
 };
 
 namespace {
@@ -68,13 +75,15 @@ PaletteSearch::PaletteSearch(const TPalette& palette, ColourDistance distance,
 PaletteSearch::~PaletteSearch() = default;
 
 std::uint8_t PaletteSearch::Remembered(std::uint32_t rgb) {
-    if (!memo_)
+    if (!memo_) {
         memo_ = std::make_unique<Memo>();
-    if (!memo_->known[rgb]) {
-        memo_->index[rgb] = Search(rgb);
-        memo_->known[rgb] = true;
+        if (!memo_->entry)
+            throw std::bad_alloc();
     }
-    return memo_->index[rgb];
+    std::uint16_t& entry = memo_->entry[rgb];
+    if (entry == 0)
+        entry = std::uint16_t(Search(rgb) + 1);
+    return std::uint8_t(entry - 1);
 }
 
 std::uint8_t PaletteSearch::Search(std::uint32_t rgb) const {

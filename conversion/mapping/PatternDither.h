@@ -11,7 +11,7 @@
 
 #include <array>
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 class PatternDither {
 public:
@@ -41,8 +41,20 @@ private:
     using Pattern = std::array<std::uint8_t, Candidates>;
     const Pattern& PatternOf(std::uint32_t rgb);
     Pattern MakePattern(std::uint32_t rgb) const;
+    void Grow();
+
+    // The patterns made so far, by colour, in one open-addressed table (a
+    // colour and its pattern side by side: one look in memory per pixel).
+    struct Slot {
+        std::uint32_t key = 0; // colour + 1; 0 = empty
+        Pattern pattern{};
+    };
+    static std::size_t SlotOf(std::uint32_t rgb, std::size_t mask) {
+        return std::size_t((rgb * 2654435761u) ^ (rgb >> 13)) & mask;
+    }
 
     PaletteSearch& search_;
     float strength_;
-    std::unordered_map<std::uint32_t, Pattern> patterns_; // by colour, made on first use
+    std::vector<Slot> slots_ = std::vector<Slot>(1 << 12); // a power of two
+    std::size_t used_ = 0;
 };
