@@ -1,11 +1,13 @@
 #pragma once
 // Ordered dithering into an arbitrary palette by patterns, as Knoll and
 // Yliluoma publish it: for each colour, a short list of entries whose mix
-// gives the colour (each chosen for the colour plus the error the ones before
-// it left, in linear light), sorted by luminance; an 8 x 8 threshold matrix
-// then picks one of them at each pixel. Adding the matrix's offset to the
-// colour before one search, as ffmpeg's "bayer" does, cannot reach the mixes
-// of an irregular palette; these patterns can.
+// gives the colour (each the nearest entry, by the distance asked for, to
+// the colour plus half the error the ones before it left, in linear light),
+// sorted by luminance; an 8 x 8 threshold matrix then picks one of them at
+// each pixel, each entry of the list taking 4 of its 64 thresholds. A
+// pattern is made once for each colour met and kept. Adding the matrix's
+// offset to the colour before one search, as ffmpeg's "bayer" does, cannot
+// reach the mixes of an irregular palette; these patterns can.
 
 #include "PaletteSearch.h"
 
