@@ -31,7 +31,7 @@ std::uint32_t rgbOf(const TPaletteEntry& e) {
 // start. Only the bounds change in their last bits, never the choice: the
 // margin covers them, and the entries are compared exactly.
 #if defined(__x86_64__) && defined(__ELF__) && defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
 void boundsOf(float* bounds, std::size_t first, std::size_t end, float qL, float qa, float qb,
               float qChroma, float qUpper, const float* L, const float* a, const float* b,
