@@ -27,7 +27,8 @@ public:
     // keeps them near it while the mix still comes out close to the colour.
     static constexpr float CarriedShare = 0.5f;
 
-    // `strength`: the share of the error carried into the next choice, 0 to 1.
+    // `strength`, 0 to 1: how much of CarriedShare is carried into the next
+    // choice (0: every entry of a pattern the colour's nearest).
     PatternDither(PaletteSearch& search, float strength) : search_(search), strength_(strength) {}
 
     // The entry for the colour at (x, y).
