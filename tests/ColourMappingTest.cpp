@@ -15,6 +15,7 @@
 #include <cmath>
 #include <random>
 #include <thread>
+#include <vector>
 
 namespace colour_mapping_test {
 
@@ -124,6 +125,27 @@ std::uint32_t rgbOf(const TPaletteEntry& e) {
     return std::uint32_t(e.Red) << 16 | std::uint32_t(e.Green) << 8 | e.Blue;
 }
 
+// Colours that change a little from one to the next, as along a picture's
+// rows, with a jump now and then: a search that starts from the entry it
+// found last is tried from near starts as well as far ones.
+std::vector<std::uint32_t> walkOf(std::mt19937& random, int count) {
+    std::uniform_int_distribution<std::uint32_t> colour(0, 0xFFFFFF);
+    std::uniform_int_distribution<int> step(-12, 12), channel(0, 2);
+    std::vector<std::uint32_t> colours;
+    std::uint32_t rgb = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i % 40 == 0) {
+            rgb = colour(random);
+        } else {
+            const int shift = channel(random) * 8;
+            const int value = std::clamp(int((rgb >> shift) & 0xFF) + step(random), 0, 255);
+            rgb = (rgb & ~(0xFFu << shift)) | std::uint32_t(value) << shift;
+        }
+        colours.push_back(rgb);
+    }
+    return colours;
+}
+
 // The distance as defined, computed for one pair.
 double distanceOf(ColourDistance distance, std::uint32_t colour, const TPaletteEntry& entry) {
     const LinearRgb x = LinearOf(colour), y = LinearOf(rgbOf(entry));
@@ -173,6 +195,8 @@ TEST_P(NearestEntry, IsTheLeastOfAllAllowedEntriesLowestIndexFirst) {
             colours.push_back(colour(random));
         for (int i = 0; i < 256; i += 5)
             colours.push_back(rgbOf(palette[std::size_t(i)]));
+        for (std::uint32_t rgb : walkOf(random, 2000))
+            colours.push_back(rgb);
         for (std::uint32_t rgb : colours) {
             int best = -1;
             double bestDistance = 0;
@@ -193,15 +217,16 @@ TEST_P(NearestEntry, IsTheLeastOfAllAllowedEntriesLowestIndexFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     Distances, NearestEntry,
-    ::testing::Values(SearchCase{"rgb", ColourDistance::Rgb, "0-255", true},
-                      SearchCase{"rgb_some_entries", ColourDistance::Rgb, "16-31,48-200", true},
-                      SearchCase{"oklab", ColourDistance::OkLab, "0-255", true},
-                      SearchCase{"oklab_some_entries", ColourDistance::OkLab, "1-223", false},
-                      SearchCase{"ciede2000", ColourDistance::Ciede2000, "0-255", true},
-                      SearchCase{"ciede2000_distinct", ColourDistance::Ciede2000, "0-255", false},
-                      SearchCase{"ciede2000_some_entries", ColourDistance::Ciede2000,
-                                 "0,7,100-140,250", true},
-                      SearchCase{"ciede2000_one_entry", ColourDistance::Ciede2000, "77", false}),
+    ::testing::Values(
+        SearchCase{"rgb", ColourDistance::Rgb, "0-255", true},
+        SearchCase{"rgb_some_entries", ColourDistance::Rgb, "16-31,48-200", true},
+        SearchCase{"oklab", ColourDistance::OkLab, "0-255", true},
+        SearchCase{"oklab_some_entries", ColourDistance::OkLab, "1-223", false},
+        SearchCase{"ciede2000", ColourDistance::Ciede2000, "0-255", true},
+        SearchCase{"ciede2000_distinct", ColourDistance::Ciede2000, "0-255", false},
+        SearchCase{"ciede2000_some_entries", ColourDistance::Ciede2000, "0,7,100-140,250", true},
+        SearchCase{"ciede2000_few_entries", ColourDistance::Ciede2000, "3,40,90,171,200", false},
+        SearchCase{"ciede2000_one_entry", ColourDistance::Ciede2000, "77", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Without nearest colours asked for, a colour that is no allowed entry has

@@ -3,19 +3,44 @@
 #include "Ciede2000.h"
 
 #include <algorithm>
-#include <bitset>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <new>
 
+// Each 24-bit colour's nearest entry plus one, 0 while not yet searched: one
+// look in one place per colour. The zeros come from calloc, so that the
+// system hands out zeroed pages only as colours are first looked at.
 struct PaletteSearch::Memo {
-    std::bitset<1 << 24> known;
-    std::vector<std::uint8_t> index = std::vector<std::uint8_t>(1 << 24);
+    struct Free {
+        void operator()(std::uint16_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint16_t[], Free> entry{
+        static_cast<std::uint16_t*>(std::calloc(std::size_t(1) << 24, sizeof(std::uint16_t)))};
 };
 
 namespace {
 
 std::uint32_t rgbOf(const TPaletteEntry& e) {
     return std::uint32_t(e.Red) << 16 | std::uint32_t(e.Green) << 8 | e.Blue;
+}
+
+// The bounds of entries first to end, lowered by a margin far above their
+// rounding. Most of a search's time goes here: where the processor has
+// wider vectors it is compiled for them too and the wider kind chosen at
+// start. Only the bounds change in their last bits, never the choice: the
+// margin covers them, and the entries are compared exactly.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__clang__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void boundsOf(float* bounds, std::size_t first, std::size_t end, float qL, float qa, float qb,
+              float qChroma, float qUpper, const float* L, const float* a, const float* b,
+              const float* chroma, const float* upper) {
+    for (std::size_t k = first; k < end; ++k)
+        bounds[k] = Ciede2000Bound::Squared(qL, qa, qb, qChroma, L[k], a[k], b[k], chroma[k],
+                                            qUpper * upper[k]) *
+                        0.998f -
+                    1e-4f;
 }
 
 } // namespace
@@ -68,13 +93,15 @@ PaletteSearch::PaletteSearch(const TPalette& palette, ColourDistance distance,
 PaletteSearch::~PaletteSearch() = default;
 
 std::uint8_t PaletteSearch::Remembered(std::uint32_t rgb) {
-    if (!memo_)
+    if (!memo_) {
         memo_ = std::make_unique<Memo>();
-    if (!memo_->known[rgb]) {
-        memo_->index[rgb] = Search(rgb);
-        memo_->known[rgb] = true;
+        if (!memo_->entry)
+            throw std::bad_alloc();
     }
-    return memo_->index[rgb];
+    std::uint16_t& entry = memo_->entry[rgb];
+    if (entry == 0)
+        entry = std::uint16_t(Search(rgb) + 1);
+    return std::uint8_t(entry - 1);
 }
 
 std::uint8_t PaletteSearch::Search(std::uint32_t rgb) const {
@@ -150,11 +177,8 @@ std::uint8_t PaletteSearch::SearchCiede2000(std::uint32_t rgb) const {
     const std::size_t end =
         std::size_t(std::upper_bound(c.L.begin(), c.L.end(), qL + reach) - c.L.begin());
     float bounds[256];
-    for (std::size_t k = first; k < end; ++k)
-        bounds[k] = Ciede2000Bound::Squared(qL, qa, qb, qChroma, c.L[k], c.a[k], c.b[k],
-                                            c.chroma[k], qUpper * c.upper[k]) *
-                        0.998f -
-                    1e-4f;
+    boundsOf(bounds, first, end, qL, qa, qb, qChroma, qUpper, c.L.data(), c.a.data(), c.b.data(),
+             c.chroma.data(), c.upper.data());
     auto compare = [&](std::size_t k) {
         const std::uint8_t i = c.index[k];
         if (i == best)

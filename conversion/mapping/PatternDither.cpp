@@ -19,19 +19,44 @@ int PatternDither::Threshold(std::uint32_t x, std::uint32_t y) {
 }
 
 const PatternDither::Pattern& PatternDither::PatternOf(std::uint32_t rgb) {
-    auto found = patterns_.find(rgb);
-    if (found == patterns_.end())
-        found = patterns_.emplace(rgb, MakePattern(rgb)).first;
-    return found->second;
+    std::size_t mask = slots_.size() - 1;
+    std::size_t at = SlotOf(rgb, mask);
+    for (; slots_[at].key != 0; at = (at + 1) & mask)
+        if (slots_[at].key == rgb + 1)
+            return slots_[at].pattern;
+    if (2 * (used_ + 1) > slots_.size()) { // kept at most half full
+        Grow();
+        mask = slots_.size() - 1;
+        for (at = SlotOf(rgb, mask); slots_[at].key != 0; at = (at + 1) & mask) {
+        }
+    }
+    slots_[at] = {rgb + 1, MakePattern(rgb)};
+    ++used_;
+    return slots_[at].pattern;
+}
+
+void PatternDither::Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.key == 0)
+            continue;
+        std::size_t at = SlotOf(slot.key - 1, mask);
+        while (slots_[at].key != 0)
+            at = (at + 1) & mask;
+        slots_[at] = slot;
+    }
 }
 
 PatternDither::Pattern PatternDither::MakePattern(std::uint32_t rgb) const {
     const LinearRgb goal = LinearOf(rgb);
+    const float carried = strength_ * CarriedShare;
     LinearRgb error;
     Pattern pattern;
     for (std::uint8_t& entry : pattern) {
-        LinearRgb attempt{goal.red + error.red * strength_, goal.green + error.green * strength_,
-                          goal.blue + error.blue * strength_};
+        LinearRgb attempt{goal.red + error.red * carried, goal.green + error.green * carried,
+                          goal.blue + error.blue * carried};
         entry = search_.Nearest(RgbOf(attempt));
         const LinearRgb& chosen = search_.Linear(entry);
         error.red += goal.red - chosen.red;
