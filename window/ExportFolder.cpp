@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "FolderContents.h"
+#include "ProgressDelay.h"
 #include "QtStrings.h"
 #include "RussianCount.h"
 
@@ -19,8 +20,6 @@
 
 namespace {
 
-// The progress dialog comes up only for work that lasts.
-constexpr int ProgressDelayMs = 500;
 // How often the GUI thread looks at the count of files done.
 constexpr int ProgressTickMs = 30;
 

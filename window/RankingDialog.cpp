@@ -3,6 +3,7 @@
 #include "FolderPalettes.h"
 #include "NeighbourCounts.h"
 #include "PaletteRanking.h"
+#include "ProgressDelay.h"
 #include "QtColourTable.h"
 
 #include <QDialogButtonBox>
@@ -23,9 +24,6 @@ enum Column { RankColumn, NameColumn, ScoreColumn, ColumnCount };
 // Beside the rank: the palette's place in the folder's list, and its score.
 constexpr int PositionRole = Qt::UserRole;
 constexpr int ScoreRole = Qt::UserRole + 1;
-
-// The work shows its progress only when it lasts longer than this.
-constexpr int ProgressDelayMs = 500;
 
 // The picture's counts, from the rows in memory; a large picture is
 // sampled, so this takes about as long whatever its size.
