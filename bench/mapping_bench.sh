@@ -6,24 +6,27 @@
 #     is given), --distance ciede2000 --dither floyd-steinberg, ffmpeg's
 #     paletteuse=dither=floyd_steinberg, ImageMagick's -dither FloydSteinberg
 #     -remap;
-#   - quality, on a set of pictures (that picture at 1024 x 1024, icons Debian
-#     installs flattened on white, a picture made here) into three palettes
-#     (the picture's median cut, ramps of hues as games have, a colour cube
-#     with greys): without dither, the mean CIEDE2000 difference per pixel of
-#     --distance ciede2000 beside the least that any entry gives (the same
-#     when the search is exact); then for each way of mapping, the mean
-#     difference with both pictures blurred by a Gaussian of sigma 1 pixel in
-#     linear light (as seen from a distance, where dither should vanish).
+#   - quality, on a set of pictures (Debian's wallpapers, icons Debian
+#     installs flattened on white, and two pictures made here) into three
+#     palettes (the photograph-like picture's median cut, ramps of hues as
+#     games have, a colour cube with greys): without dither, the mean
+#     CIEDE2000 difference per pixel of --distance ciede2000 beside the least
+#     that any entry gives (the same when the search is exact); then for each
+#     way of mapping, the mean difference with both pictures blurred by a
+#     Gaussian of sigma 1 pixel in linear light (as seen from a distance, where
+#     dither should vanish), over the whole set, by kind of picture, and for
+#     each picture.
 #
-# The photograph-like picture is the largest wallpaper Debian installs under
-# /usr/share/wallpapers, /usr/share/backgrounds or /usr/share/desktop-base,
-# cropped square and scaled; without one it is made here (gradients, soft
-# clouds, blurred shapes and grain). The output says which.
+# The photograph-like picture is made here (gradients, soft clouds, blurred
+# shapes and grain): Debian's own wallpapers are drawings, not photographs.
+# It is in the quality set at 1024 x 1024, beside the same kind of picture
+# made at 512 x 512, where the grain is coarser. The wallpapers are each
+# theme's 1280 x 1024 picture from desktop-base, drawn with rsvg-convert.
 #
 # Needs: build/bin/bpxconv and build/bin/mapping_quality (configure with
-# -DOSTREVAN_BENCHMARKS=ON), python3-pil, /usr/bin/time; ImageMagick and
-# ffmpeg from Debian's packages, which it installs with apt-get when run as
-# root (for this benchmark only: nothing else uses them).
+# -DOSTREVAN_BENCHMARKS=ON), python3-pil, /usr/bin/time; ImageMagick, ffmpeg,
+# desktop-base and librsvg2-bin from Debian's packages, which it installs with
+# apt-get when run as root (for this benchmark only: nothing else uses them).
 # Usage: bench/mapping_bench.sh [OLD_BPXCONV]   (work files go to $TMPDIR or /tmp)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,9 +40,12 @@ for tool in "$bpxconv" "$quality"; do
     [ -x "$tool" ] || { echo "Build first: $tool (-DOSTREVAN_BENCHMARKS=ON)" >&2; exit 1; }
 done
 "$python" -c 'import PIL' 2>/dev/null || { echo "Install with: apt-get install python3-pil" >&2; exit 1; }
-if [ ! -x "$magick" ] || [ ! -x /usr/bin/ffmpeg ] || [ ! -x /usr/bin/time ]; then
-    [ "$(id -u)" -eq 0 ] || { echo "Install with: apt-get install imagemagick ffmpeg time" >&2; exit 1; }
-    apt-get install -y --no-install-recommends imagemagick ffmpeg time >/dev/null
+themes=/usr/share/desktop-base
+if [ ! -x "$magick" ] || [ ! -x /usr/bin/ffmpeg ] || [ ! -x /usr/bin/time ] ||
+    [ ! -x /usr/bin/rsvg-convert ] || [ ! -d "$themes" ]; then
+    [ "$(id -u)" -eq 0 ] ||
+        { echo "Install with: apt-get install imagemagick ffmpeg time desktop-base librsvg2-bin" >&2; exit 1; }
+    apt-get install -y --no-install-recommends imagemagick ffmpeg time desktop-base librsvg2-bin >/dev/null
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/mapping-bench-XXXXXX")
@@ -49,7 +55,7 @@ cd "$work"
 # ---- pictures and palettes ----
 
 "$python" - <<'PY'
-import glob, os, random
+import glob, os, random, subprocess
 from PIL import Image, ImageChops, ImageDraw, ImageFilter
 
 def made_photo(side):
@@ -76,19 +82,8 @@ def made_photo(side):
     grain = Image.effect_noise((side, side), 6).convert('RGB')
     return ImageChops.add(picture, grain, 1, -128)
 
-wallpapers = [p for root in ("/usr/share/wallpapers", "/usr/share/backgrounds", "/usr/share/desktop-base")
-              for p in glob.glob(root + "/**/*", recursive=True)
-              if p.lower().endswith((".png", ".jpg", ".jpeg")) and os.path.isfile(p)]
-photo = None
-if wallpapers:
-    path = max(wallpapers, key=os.path.getsize)
-    photo = Image.open(path).convert("RGB")
-    side = min(photo.size)
-    photo = photo.crop((0, 0, side, side)).resize((4096, 4096), Image.LANCZOS)
-    print("photograph-like picture: " + path + ", cropped square, scaled to 4096 x 4096")
-else:
-    photo = made_photo(4096)
-    print("photograph-like picture: made in code (no wallpaper installed), 4096 x 4096")
+photo = made_photo(4096)
+print("photograph-like picture: made here, 4096 x 4096")
 photo.save("photo.png")
 
 # The quality set.
@@ -99,6 +94,13 @@ for path in icons:
     icon = Image.open(path).convert("RGBA")
     white = Image.new("RGBA", icon.size, (255, 255, 255, 255))
     Image.alpha_composite(white, icon).convert("RGB").save("set/icon-" + os.path.basename(path))
+for svg in sorted(glob.glob("/usr/share/desktop-base/*-theme/wallpaper/contents/images/1280x1024.svg")):
+    folder = svg.split("/wallpaper/")[0]
+    if os.path.islink(folder): # active-theme: one of the others again
+        continue
+    theme = os.path.basename(folder)
+    subprocess.run(["rsvg-convert", "-w", "1280", "-h", "1024", "-b", "white", svg, "-o", "wall.png"], check=True)
+    Image.open("wall.png").convert("RGB").save("set/wallpaper-" + theme.removesuffix("-theme") + ".png")
 made_photo(512).save("set/made512.png")
 print("quality set: " + ", ".join(sorted(os.listdir("set"))))
 
@@ -205,32 +207,87 @@ for palette in median ramps cube; do
     done
 done
 
+# The kind of a picture of the set, by its name.
+kind_of() {
+    case "$(basename "$1")" in
+    wallpaper-*) echo wallpapers ;;
+    icon-*) echo icons ;;
+    *) echo made ;;
+    esac
+}
+
+# Every picture into every palette every way: blurred (and plain) by
+# "palette|way|picture".
+declare -A blurred plain
+for palette in median ramps cube; do
+    for way in "${ways[@]}"; do
+        for picture in set/*.png; do
+            read -r -a result < <(map_picture "$picture" $palette "$way")
+            read -r p b < <("$quality" "$picture" "${result[@]}")
+            plain["$palette|$way|$picture"]=$p
+            blurred["$palette|$way|$picture"]=$b
+        done
+    done
+done
+
+# The mean of blurred (or plain, $4) over the pictures of palette $1 mapped way
+# $2 whose kind is $3 (all: any kind).
+mean_of() {
+    local palette=$1 way=$2 kind=$3 values=${4:-blurred} picture sum=0 count=0
+    local -n table=$values
+    for picture in set/*.png; do
+        [ "$kind" = all ] || [ "$(kind_of "$picture")" = "$kind" ] || continue
+        sum=$(awk -v a="$sum" -v b="${table["$palette|$way|$picture"]}" 'BEGIN { print a + b }')
+        count=$((count + 1))
+    done
+    awk -v s="$sum" -v n="$count" 'BEGIN { if (n) printf "%.3f", s / n; else printf "-" }'
+}
+
+header="|"
+rule="|"
+for way in "${ways[@]}"; do header+=" $way |"; rule+="---|"; done
+
 echo
 echo "## Mean ΔE00 a pixel, both blurred (sigma 1, linear light); unblurred in brackets"
 echo
-header="| palette |"
-rule="|---|"
-for way in "${ways[@]}"; do header+=" $way |"; rule+="---|"; done
-echo "$header"
-echo "$rule"
-declare -A total
+echo "| palette $header"
+echo "|---$rule"
 for palette in median ramps cube; do
     line="| $palette |"
     for way in "${ways[@]}"; do
-        sum_blur=0 sum_plain=0 count=0
-        for picture in set/*.png; do
-            read -r -a result < <(map_picture "$picture" $palette "$way")
-            read -r plain blurred < <("$quality" "$picture" "${result[@]}")
-            sum_blur=$(awk -v a="$sum_blur" -v b="$blurred" 'BEGIN { print a + b }')
-            sum_plain=$(awk -v a="$sum_plain" -v b="$plain" 'BEGIN { print a + b }')
-            count=$((count + 1))
-        done
-        line+=$(awk -v b="$sum_blur" -v p="$sum_plain" -v n="$count" \
-            'BEGIN { printf " %.3f (%.3f) |", b / n, p / n }')
-        total[$way]=$(awk -v a="${total[$way]:-0}" -v b="$sum_blur" -v n="$count" 'BEGIN { print a + b / n / 3 }')
+        line+=" $(mean_of $palette "$way" all) ($(mean_of $palette "$way" all plain)) |"
     done
     echo "$line"
 done
 line="| all |"
-for way in "${ways[@]}"; do line+=$(awk -v t="${total[$way]}" 'BEGIN { printf " %.3f |", t }'); done
+for way in "${ways[@]}"; do
+    line+=$(awk -v a="$(mean_of median "$way" all)" -v b="$(mean_of ramps "$way" all)" \
+        -v c="$(mean_of cube "$way" all)" 'BEGIN { printf " %.3f |", (a + b + c) / 3 }')
+done
 echo "$line"
+
+echo
+echo "## The same, blurred, by kind of picture"
+echo
+echo "| palette | pictures $header"
+echo "|---|---$rule"
+for palette in median ramps cube; do
+    for kind in wallpapers icons made; do
+        line="| $palette | $kind |"
+        for way in "${ways[@]}"; do line+=" $(mean_of $palette "$way" $kind) |"; done
+        echo "$line"
+    done
+done
+
+echo
+echo "## The same, blurred, for each picture"
+echo
+echo "| palette | picture $header"
+echo "|---|---$rule"
+for palette in median ramps cube; do
+    for picture in set/*.png; do
+        line="| $palette | $(basename "$picture" .png) |"
+        for way in "${ways[@]}"; do line+=" ${blurred["$palette|$way|$picture"]} |"; done
+        echo "$line"
+    done
+done
