@@ -1,11 +1,13 @@
 // The colour mapping engine on its own: CIEDE2000 against Sharma, Wu and
 // Dalal's published pairs, the nearest entry against a search of every entry
-// by each distance, the lists of indices, and a whole picture mapped for the
-// window (cancelled, refused, its rows as they come).
+// by each distance, the least spread mix of entries for a colour, the lists
+// of indices, and a whole picture mapped for the window (cancelled, refused,
+// its rows as they come).
 
 #include "Ciede2000.h"
 #include "ColourSpaces.h"
 #include "IndexList.h"
+#include "LeastSpreadMix.h"
 #include "PaletteSearch.h"
 #include "PictureMapper.h"
 
@@ -242,6 +244,88 @@ TEST(NearestEntry, WithoutNearestOnlyAllowedExactColoursAreFound) {
 }
 
 // ---- lists of indices ----
+
+// ---- the least spread mix ----
+
+struct MixCase {
+    const char* name;
+    std::vector<LinearRgb> entries;
+    LinearRgb goal;
+    std::vector<std::size_t> used; // the entries that may have weight
+    bool reachable;                // whether a mix gives the goal exactly
+};
+
+void PrintTo(const MixCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LeastSpread : public ::testing::TestWithParam<MixCase> {};
+
+// Costs are the squared distances from the goal, as the dither gives them.
+TEST_P(LeastSpread, GivesTheGoalFromTheNearestEntriesThatCan) {
+    const MixCase& c = GetParam();
+    std::vector<MixCandidate> candidates;
+    for (const LinearRgb& e : c.entries) {
+        const double r = e.red - c.goal.red, g = e.green - c.goal.green, b = e.blue - c.goal.blue;
+        candidates.push_back({e, r * r + g * g + b * b});
+    }
+    // The search starts from the nearest entry, as the dither starts it.
+    std::size_t start = 0;
+    for (std::size_t i = 1; i < candidates.size(); ++i)
+        if (candidates[i].cost < candidates[start].cost)
+            start = i;
+    const std::vector<double> weights = LeastSpreadMix(candidates, c.goal, start);
+    ASSERT_EQ(weights.size(), c.entries.size());
+    double total = 0;
+    LinearRgb mean;
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        EXPECT_GE(weights[i], 0) << i;
+        if (std::find(c.used.begin(), c.used.end(), i) == c.used.end())
+            EXPECT_LT(weights[i], 1e-9) << "entry " << i << " has weight";
+        total += weights[i];
+        mean.red += float(weights[i]) * c.entries[i].red;
+        mean.green += float(weights[i]) * c.entries[i].green;
+        mean.blue += float(weights[i]) * c.entries[i].blue;
+    }
+    EXPECT_NEAR(total, 1, 1e-9);
+    if (c.reachable) {
+        EXPECT_NEAR(mean.red, c.goal.red, 1e-6);
+        EXPECT_NEAR(mean.green, c.goal.green, 1e-6);
+        EXPECT_NEAR(mean.blue, c.goal.blue, 1e-6);
+    }
+}
+
+const LinearRgb kBlack{0, 0, 0}, kWhite{1, 1, 1}, kRed{1, 0, 0}, kGreen{0, 1, 0}, kBlue{0, 0, 1};
+LinearRgb grey(float v) {
+    return {v, v, v};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mixes, LeastSpread,
+    ::testing::Values(
+        MixCase{"half_way_from_black_to_white", {kBlack, kWhite}, grey(0.5f), {0, 1}, true},
+        MixCase{"an_entry_itself", {kBlack, grey(0.3f), kWhite}, grey(0.3f), {1}, true},
+        // Black and white give 0.5 too, but the greys beside it spread less.
+        MixCase{"the_nearest_greys_not_the_ends",
+                {kBlack, grey(0.25f), grey(0.75f), kWhite},
+                grey(0.5f),
+                {1, 2},
+                true},
+        MixCase{"a_colour_inside_the_primaries",
+                {kBlack, kRed, kGreen, kBlue, kWhite},
+                {0.2f, 0.3f, 0.1f},
+                {0, 1, 2, 3, 4},
+                true},
+        // Out of the greys' reach: the weights still make a mix.
+        MixCase{"red_from_greys_only", {kBlack, grey(0.5f), kWhite}, kRed, {0, 1, 2}, false},
+        // Many entries in one plane, as a regular palette has: no cycling.
+        MixCase{"a_flat_grid",
+                {grey(0), {0.5f, 0, 0}, {0, 0.5f, 0}, {0.5f, 0.5f, 0}, {1, 0, 0}, {0, 1, 0},
+                 {1, 0.5f, 0}, {0.5f, 1, 0}, {1, 1, 0}},
+                {0.6f, 0.7f, 0},
+                {3, 6, 7, 8},
+                true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ListCase {
     const char* text;

@@ -51,6 +51,9 @@ public:
         return exact >= 0 ? std::uint8_t(exact) : Remembered(rgb);
     }
 
+    // The allowed indices, in order.
+    const std::vector<std::uint8_t>& Allowed() const { return allowed_; }
+
     // The entry's colour in linear light.
     const LinearRgb& Linear(std::uint8_t index) const { return linear_[index]; }
 

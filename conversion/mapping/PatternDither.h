@@ -1,13 +1,22 @@
 #pragma once
-// Ordered dithering into an arbitrary palette by patterns, as Knoll and
-// Yliluoma publish it: for each colour, a short list of entries whose mix
-// gives the colour (each the nearest entry, by the distance asked for, to
-// the colour plus half the error the ones before it left, in linear light),
-// sorted by luminance; an 8 x 8 threshold matrix then picks one of them at
-// each pixel, each entry of the list taking 4 of its 64 thresholds. A
-// pattern is made once for each colour met and kept. Adding the matrix's
+// Ordered dithering into an arbitrary palette by patterns: for each colour, a
+// mix of entries in 64ths, sorted by luminance, each entry taking its share of
+// an 8 x 8 threshold matrix's 64 thresholds in turn. Adding the matrix's
 // offset to the colour before one search, as ffmpeg's "bayer" does, cannot
 // reach the mixes of an irregular palette; these patterns can.
+//
+// Which mix is best depends on the colour. A mix that gives the colour
+// exactly may need entries far from it, whose dots show as a coarse pattern;
+// one that stays near the colour's nearest entry leaves its colour a little
+// off. So each colour gets a few kinds of mix, and the one whose flat tile,
+// blurred as the eye blurs it from a distance, comes nearest the colour:
+//   - the nearest entry alone;
+//   - the least spread mixes (LeastSpreadMix) that go a quarter, half, three
+//     quarters and all the way from the nearest entry to the colour;
+//   - Knoll's and Yliluoma's patterns: 16 entries, each the nearest to the
+//     colour plus a share (a quarter, half, three quarters, all) of the error
+//     the ones before it left.
+// A pattern is made once for each colour and kept while the table has room.
 
 #include "PaletteSearch.h"
 
@@ -17,23 +26,13 @@
 
 class PatternDither {
 public:
-    // How many entries make a pattern: each covers 64 / Candidates of the
-    // matrix's thresholds.
-    static constexpr int Candidates = 16;
-
-    // The share of the error so far that each choice makes up for (times the
-    // strength). All of it sends the choices far out from the colour and
-    // back, and a mix of far colours leaves a coarse pattern that shows; half
-    // keeps them near it while the mix still comes out close to the colour.
-    static constexpr float CarriedShare = 0.5f;
-
-    // `strength`, 0 to 1: how much of CarriedShare is carried into the next
-    // choice (0: every entry of a pattern the colour's nearest).
-    PatternDither(PaletteSearch& search, float strength) : search_(search), strength_(strength) {}
+    // `strength`, 0 to 1: how far from the colour's nearest entry towards the
+    // colour itself the mix aims (0: the nearest entry everywhere).
+    PatternDither(PaletteSearch& search, float strength);
 
     // The entry for the colour at (x, y).
     std::uint8_t At(std::uint32_t rgb, std::uint32_t x, std::uint32_t y) {
-        return PatternOf(rgb)[Threshold(x, y) * Candidates / 64];
+        return PatternOf(rgb)[std::size_t(Threshold(x, y))];
     }
 
     // The matrix's threshold at (x, y): 0 to 63, each once in every 8 x 8
@@ -41,23 +40,29 @@ public:
     static int Threshold(std::uint32_t x, std::uint32_t y);
 
 private:
-    using Pattern = std::array<std::uint8_t, Candidates>;
+    using Pattern = std::array<std::uint8_t, 64>;          // the entry at each threshold
+    using Mix = std::vector<std::pair<std::uint8_t, int>>; // entry, 64ths
     const Pattern& PatternOf(std::uint32_t rgb);
     Pattern MakePattern(std::uint32_t rgb) const;
-    void Grow();
+    Mix MixOf(std::vector<std::pair<std::uint8_t, double>> weights) const;
+    Mix LeastSpread(const std::vector<std::uint8_t>& candidates, const LinearRgb& goal) const;
+    Mix Knoll(const LinearRgb& goal, float share) const;
 
-    // The patterns made so far, by colour, in one open-addressed table (a
-    // colour and its pattern side by side: one look in memory per pixel).
+    // The patterns by colour, one slot for each colour's hash: a colour met
+    // again soon is looked up, one that meets another's slot is made again.
+    // Bounded, where a picture can have millions of colours.
     struct Slot {
         std::uint32_t key = 0; // colour + 1; 0 = empty
         Pattern pattern{};
     };
-    static std::size_t SlotOf(std::uint32_t rgb, std::size_t mask) {
-        return std::size_t((rgb * 2654435761u) ^ (rgb >> 13)) & mask;
+    static constexpr int SlotBits = 17;
+    static constexpr std::size_t Slots = std::size_t(1) << SlotBits;
+    static std::size_t SlotOf(std::uint32_t rgb) {
+        return std::size_t((rgb * 2654435761u) >> (32 - SlotBits));
     }
 
     PaletteSearch& search_;
     float strength_;
-    std::vector<Slot> slots_ = std::vector<Slot>(1 << 12); // a power of two
-    std::size_t used_ = 0;
+    std::vector<Lab> lab_; // CIELAB of each entry, by index
+    std::vector<Slot> slots_;
 };
