@@ -175,7 +175,8 @@ PatternDither::Pattern PatternDither::MakePattern(std::uint32_t rgb) const {
     return pattern;
 }
 
-// Weights into 64ths (the largest remainders rounded up), sorted by
+// Weights (at least one, of positive total) into 64ths, the largest
+// remainders rounded up; sorted by
 // luminance, darkest first, lowest index on a tie.
 PatternDither::Mix
 PatternDither::MixOf(std::vector<std::pair<std::uint8_t, double>> weights) const {
@@ -234,6 +235,8 @@ PatternDither::Mix PatternDither::LeastSpread(const std::vector<std::uint8_t>& c
     for (std::size_t i = 0; i < weights.size(); ++i)
         if (weights[i] > 1e-9)
             used.push_back({candidates[i], weights[i]});
+    if (used.empty()) // no weight worth a 64th anywhere: the nearest
+        return {{candidates.front(), 64}};
     return MixOf(used);
 }
 
