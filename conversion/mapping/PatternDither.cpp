@@ -18,6 +18,10 @@ constexpr std::uint8_t Bayer[8][8] = {
 // How many of the entries nearest a colour a least spread mix may use.
 constexpr std::size_t MixCandidates = 24;
 
+// The share of the error so far that each entry of Knoll's pattern makes up
+// for (times the strength): half keeps the entries near the colour.
+constexpr float KnollShare = 0.5f;
+
 // For each k, the thresholds below k as 1s on a tile that repeats, blurred
 // by a Gaussian of sigma 1 pixel (out to 3): what the eye sees of those dots
 // from a distance. [k][y * 8 + x].
@@ -109,7 +113,7 @@ const PatternDither::Pattern& PatternDither::PatternOf(std::uint32_t rgb) {
     return slot.pattern;
 }
 
-PatternDither::Pattern PatternDither::MakePattern(std::uint32_t rgb) const {
+PatternDither::Pattern PatternDither::MakePattern(std::uint32_t rgb) {
     const std::uint8_t nearest = search_.Nearest(rgb);
     const LinearRgb colour = LinearOf(rgb), near = search_.Linear(nearest);
     auto towards = [&](float share) {
@@ -120,28 +124,14 @@ PatternDither::Pattern PatternDither::MakePattern(std::uint32_t rgb) const {
     };
     const LinearRgb aim = towards(1);
 
-    // The allowed entries nearest the colour in linear light, its nearest first.
-    std::vector<std::pair<float, std::uint8_t>> byDistance;
-    for (std::uint8_t i : search_.Allowed()) {
-        const LinearRgb& e = search_.Linear(i);
-        const float r = e.red - colour.red, g = e.green - colour.green, b = e.blue - colour.blue;
-        byDistance.push_back({i == nearest ? -1.0f : r * r + g * g + b * b, i});
-    }
-    const std::size_t count = std::min(MixCandidates, byDistance.size());
-    std::partial_sort(byDistance.begin(), byDistance.begin() + std::ptrdiff_t(count),
-                      byDistance.end());
-    std::vector<std::uint8_t> candidates;
-    for (std::size_t i = 0; i < count; ++i)
-        candidates.push_back(byDistance[i].second);
-
+    const std::vector<std::uint8_t> candidates = CandidatesFor(colour, nearest);
     std::vector<Mix> mixes = {{{nearest, 64}}};
-    for (float share : {0.25f, 0.5f, 0.75f, 1.0f}) {
+    for (float share : {0.25f, 0.5f, 0.75f, 1.0f})
         mixes.push_back(LeastSpread(candidates, towards(share)));
-        mixes.push_back(Knoll(colour, share));
-    }
+    mixes.push_back(Knoll(colour, KnollShare));
 
     // Each mix's flat tile as the eye sees it from a distance, against the
-    // colour aimed at.
+    // colour aimed at; the first of the least.
     const BlurredDots& dots = blurredDots();
     const SmallDifference difference(aim);
     const Mix* best = nullptr;
@@ -173,6 +163,30 @@ PatternDither::Pattern PatternDither::MakePattern(std::uint32_t rgb) const {
         for (int i = 0; i < share; ++i)
             pattern[t++] = entry;
     return pattern;
+}
+
+// The allowed entries nearest the colour in linear light, its nearest entry
+// first: the entries around the colour, whose mixes can give it.
+std::vector<std::uint8_t> PatternDither::CandidatesFor(const LinearRgb& colour,
+                                                       std::uint8_t nearest) const {
+    std::vector<std::pair<float, std::uint8_t>> byDistance;
+    for (std::uint8_t i : search_.Allowed()) {
+        const LinearRgb& e = search_.Linear(i);
+        const float r = e.red - colour.red, g = e.green - colour.green, b = e.blue - colour.blue;
+        byDistance.push_back({i == nearest ? -1.0f : r * r + g * g + b * b, i});
+    }
+    // The nearest `count` in any order, then the nearest entry (its distance
+    // set below any other's) brought to the front.
+    const std::size_t count = std::min(MixCandidates, byDistance.size());
+    std::nth_element(byDistance.begin(), byDistance.begin() + std::ptrdiff_t(count - 1),
+                     byDistance.end());
+    std::iter_swap(
+        byDistance.begin(),
+        std::min_element(byDistance.begin(), byDistance.begin() + std::ptrdiff_t(count)));
+    std::vector<std::uint8_t> candidates;
+    for (std::size_t i = 0; i < count; ++i)
+        candidates.push_back(byDistance[i].second);
+    return candidates;
 }
 
 // Weights (at least one, of positive total) into 64ths, the largest

@@ -13,10 +13,12 @@
 //   - the nearest entry alone;
 //   - the least spread mixes (LeastSpreadMix) that go a quarter, half, three
 //     quarters and all the way from the nearest entry to the colour;
-//   - Knoll's and Yliluoma's patterns: 16 entries, each the nearest to the
-//     colour plus a share (a quarter, half, three quarters, all) of the error
-//     the ones before it left.
+//   - Knoll's pattern: 16 entries, each the nearest to the colour plus half
+//     the error the ones before it left.
 // A pattern is made once for each colour and kept while the table has room.
+// The least spread mixes cost a few linear programmes per colour: a picture
+// of millions of colours takes several times as long as with Knoll's
+// patterns alone.
 
 #include "PaletteSearch.h"
 
@@ -43,7 +45,8 @@ private:
     using Pattern = std::array<std::uint8_t, 64>;          // the entry at each threshold
     using Mix = std::vector<std::pair<std::uint8_t, int>>; // entry, 64ths
     const Pattern& PatternOf(std::uint32_t rgb);
-    Pattern MakePattern(std::uint32_t rgb) const;
+    Pattern MakePattern(std::uint32_t rgb);
+    std::vector<std::uint8_t> CandidatesFor(const LinearRgb& colour, std::uint8_t nearest) const;
     Mix MixOf(std::vector<std::pair<std::uint8_t, double>> weights) const;
     Mix LeastSpread(const std::vector<std::uint8_t>& candidates, const LinearRgb& goal) const;
     Mix Knoll(const LinearRgb& goal, float share) const;
