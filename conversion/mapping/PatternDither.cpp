@@ -249,7 +249,7 @@ PatternDither::Mix PatternDither::LeastSpread(const std::vector<std::uint8_t>& c
     for (std::size_t i = 0; i < weights.size(); ++i)
         if (weights[i] > 1e-9)
             used.push_back({candidates[i], weights[i]});
-    if (used.empty()) // no weight worth a 64th anywhere: the nearest
+    if (used.empty()) // no weight anywhere: the nearest
         return {{candidates.front(), 64}};
     return MixOf(used);
 }
