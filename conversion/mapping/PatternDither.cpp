@@ -113,7 +113,7 @@ const PatternDither::Pattern& PatternDither::PatternOf(std::uint32_t rgb) {
     return slot.pattern;
 }
 
-PatternDither::Pattern PatternDither::MakePattern(std::uint32_t rgb) {
+PatternDither::Pattern PatternDither::MakePattern(std::uint32_t rgb) const {
     const std::uint8_t nearest = search_.Nearest(rgb);
     const LinearRgb colour = LinearOf(rgb), near = search_.Linear(nearest);
     auto towards = [&](float share) {

@@ -15,7 +15,8 @@
 //     quarters and all the way from the nearest entry to the colour;
 //   - Knoll's pattern: 16 entries, each the nearest to the colour plus half
 //     the error the ones before it left.
-// A pattern is made once for each colour and kept while the table has room.
+// A pattern is made once for each colour and kept until another colour takes
+// its slot.
 // The least spread mixes cost a few linear programmes per colour: a picture
 // of millions of colours takes several times as long as with Knoll's
 // patterns alone.
@@ -45,7 +46,7 @@ private:
     using Pattern = std::array<std::uint8_t, 64>;          // the entry at each threshold
     using Mix = std::vector<std::pair<std::uint8_t, int>>; // entry, 64ths
     const Pattern& PatternOf(std::uint32_t rgb);
-    Pattern MakePattern(std::uint32_t rgb);
+    Pattern MakePattern(std::uint32_t rgb) const;
     std::vector<std::uint8_t> CandidatesFor(const LinearRgb& colour, std::uint8_t nearest) const;
     Mix MixOf(std::vector<std::pair<std::uint8_t, double>> weights) const;
     Mix LeastSpread(const std::vector<std::uint8_t>& candidates, const LinearRgb& goal) const;
