@@ -1,5 +1,6 @@
 #include "PatternDither.h"
 
+#include "Ciede2000.h"
 #include "LeastSpreadMix.h"
 
 #include <algorithm>
@@ -70,8 +71,8 @@ public:
             slope[1][c] = (there.a - at.a) / step;
             slope[2][c] = (there.b - at.b) / step;
         }
-        const double chroma = std::hypot(at.a, at.b), d = (at.L - 50) * (at.L - 50);
-        const double sl = 1 + 0.015 * d / std::sqrt(20 + d), sc = 1 + 0.045 * chroma,
+        const double chroma = std::hypot(at.a, at.b);
+        const double sl = Ciede2000LightnessWeight(at.L), sc = 1 + 0.045 * chroma,
                      sh = 1 + 0.015 * chroma;
         const double ua = chroma > 1e-6 ? at.a / chroma : 1, ub = chroma > 1e-6 ? at.b / chroma : 0;
         for (std::size_t c = 0; c < 3; ++c) {
