@@ -54,7 +54,7 @@ cd "$work"
 
 # ---- pictures and palettes ----
 
-"$python" - <<'PY'
+THEMES="$themes" "$python" - <<'PY'
 import glob, os, random, subprocess
 from PIL import Image, ImageChops, ImageDraw, ImageFilter
 
@@ -94,7 +94,7 @@ for path in icons:
     icon = Image.open(path).convert("RGBA")
     white = Image.new("RGBA", icon.size, (255, 255, 255, 255))
     Image.alpha_composite(white, icon).convert("RGB").save("set/icon-" + os.path.basename(path))
-for svg in sorted(glob.glob("/usr/share/desktop-base/*-theme/wallpaper/contents/images/1280x1024.svg")):
+for svg in sorted(glob.glob(os.environ["THEMES"] + "/*-theme/wallpaper/contents/images/1280x1024.svg")):
     folder = svg.split("/wallpaper/")[0]
     if os.path.islink(folder): # active-theme: one of the others again
         continue
@@ -194,19 +194,6 @@ map_picture() {
     esac
 }
 
-echo
-echo "## Without dither: --distance ciede2000 beside the least difference (mean ΔE00 a pixel)"
-echo
-echo "| picture | palette | bpxconv ciede2000 | least of all entries |"
-echo "|---|---|---|---|"
-for palette in median ramps cube; do
-    for picture in set/*.png; do
-        read -r -a result < <(map_picture "$picture" $palette "bpxconv ciede2000")
-        read -r plain _ < <("$quality" "$picture" "${result[@]}")
-        echo "| $(basename "$picture") | $palette | $plain | $("$quality" --least "$picture" $palette.pal) |"
-    done
-done
-
 # The kind of a picture of the set, by its name.
 kind_of() {
     case "$(basename "$1")" in
@@ -227,6 +214,18 @@ for palette in median ramps cube; do
             plain["$palette|$way|$picture"]=$p
             blurred["$palette|$way|$picture"]=$b
         done
+    done
+done
+
+echo
+echo "## Without dither: --distance ciede2000 beside the least difference (mean ΔE00 a pixel)"
+echo
+echo "| picture | palette | bpxconv ciede2000 | least of all entries |"
+echo "|---|---|---|---|"
+for palette in median ramps cube; do
+    for picture in set/*.png; do
+        echo "| $(basename "$picture") | $palette | ${plain["$palette|bpxconv ciede2000|$picture"]} |" \
+            "$("$quality" --least "$picture" $palette.pal) |"
     done
 done
 
